@@ -1,0 +1,38 @@
+// The program's run-time failure: an error number and a description, shown by the common error
+// box as "number - description" under the title "ERROR!". The numbers are listed in README.md.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace vx {
+
+// Error numbers used across the program.
+enum ErrorNumber : int {
+    kErrTypeMismatch = 13,       // a stored text does not convert to the number expected
+    kErrBadKeySequence = 1001,   // a key-sequence text breaks the notation's rules
+    kErrKeyboardOutput = 1002,   // the system refused the synthetic keystrokes
+    kErrClipboard = 1003,        // the clipboard could not be read
+    kErrSettingsStore = 1004,    // the settings store could not be read or written
+    kErrWindowPlacement = 1005,  // a window could not be placed
+    kErrUnexpected = 1099,       // anything else
+};
+
+class AppError : public std::runtime_error {
+public:
+    AppError(int number, const std::string& description)
+        : std::runtime_error(description), number_(number) {}
+    int number() const noexcept { return number_; }
+
+private:
+    int number_;
+};
+
+// The text of the common error box: number first, then " - " and the description.
+inline std::string ErrorBoxText(int number, const std::string& description) {
+    return std::to_string(number) + " - " + description;
+}
+
+inline constexpr const char* kErrorBoxTitle = "ERROR!";
+
+}  // namespace vx

@@ -1,0 +1,124 @@
+#include "key_handler.h"
+
+#include "app_error.h"
+#include "key_sequence.h"
+
+namespace vx {
+namespace {
+
+// The user's own texts and the clipboard are typed literally, never read as notation: a clipboard
+// holding "%{F4}" must type those five characters, not close the window.
+void SendLiteral(KeyHost& host, std::string_view text) {
+    if (text.empty()) return;
+    host.SendKeySequence(EscapeKeySequence(text));
+}
+
+bool AnyModifierDown(KeyHost& host) {
+    for (std::uint32_t key : {vk::kShift, vk::kControl, vk::kLWin, vk::kRWin})
+        if (host.IsModifierDown(key)) return true;
+    return false;
+}
+
+// The steps of the decision. `consumed` is set before any output of a consumed key is sent, so a
+// failure while sending leaves the key consumed.
+void Decide(const KeyEvent& e, const TransformSettings& s, KeyHost& host, HandlerState& state,
+            bool& consumed) {
+    if (e.flags != 0) return;  // releases, injected keys, Alt-held and extended keys pass
+    if (e.vkCode == vk::kF8) {
+        host.ToggleActivation();
+        return;  // the application receives F8 as well
+    }
+    if (!s.active) return;
+    if (AnyModifierDown(host)) return;
+    if (e.vkCode == vk::kF12) {
+        SendLiteral(host, host.ReadAutoText());
+        return;  // the application receives F12 as well
+    }
+
+    // Mode stage.
+    const int letter = LetterIndex(e.vkCode);
+    LetterOutputs special{};
+    switch (s.mode) {
+        case TransformMode::SpecialCharacters:
+            state.random->Reseed();
+            special = DrawSpecialCharacters(*state.random);
+            break;
+        case TransformMode::AlternatingCase: state.caseToggle = !state.caseToggle; break;
+        case TransformMode::Binary:
+        case TransformMode::Hexadecimal: {
+            consumed = true;
+            const ShortText out = CodeKeyOutput(s.mode, e.vkCode);
+            host.SendKeySequence(out.View());
+            return;
+        }
+        default: break;
+    }
+
+    // Key dispatch.
+    if (letter >= 0) {
+        consumed = true;
+        switch (s.mode) {
+            case TransformMode::SpecialCharacters:
+                host.SendKeySequence(special[static_cast<std::size_t>(letter)]);
+                break;
+            case TransformMode::AlternatingCase: {
+                const ShortText out =
+                    AlternatingLetter(letter, state.caseToggle, s.repeatVowels, s.vowelCount);
+                host.SendKeySequence(out.View());
+                break;
+            }
+            case TransformMode::Personal:
+                SendLiteral(host, host.Personal()[static_cast<std::size_t>(letter)]);
+                break;
+            default: host.SendKeySequence(FixedLetterOutput(s.mode, letter, s.rot13Capitals));
+        }
+        return;
+    }
+    switch (e.vkCode) {
+        case vk::kPeriod:
+            consumed = true;
+            if (s.customPoint) SendLiteral(host, s.pointText);
+            else host.SendKeySequence(".");
+            return;
+        case vk::kComma:
+            consumed = true;
+            if (s.customComma) SendLiteral(host, s.commaText);
+            else host.SendKeySequence(",");
+            return;
+        case vk::kPause: {
+            consumed = true;
+            const std::string clip = host.ReadClipboardText();
+            SendLiteral(host, host.ToUpper(clip));
+            return;
+        }
+        case vk::kSpace:
+            consumed = true;
+            host.SendKeySequence(SpaceOutput(s.mode, s.spaceToUnderscore));
+            return;
+        default: return;  // every other key passes
+    }
+}
+
+}  // namespace
+
+HandlerState& ProcessHandlerState() noexcept {
+    static HandlerState state;
+    return state;
+}
+
+bool HandleKey(const KeyEvent& event, const TransformSettings& settings, KeyHost& host,
+               HandlerState& state) noexcept {
+    bool consumed = false;
+    try {
+        Decide(event, settings, host, state, consumed);
+    } catch (const AppError& err) {
+        host.ReportError(err.number(), err.what());
+    } catch (const std::exception& err) {
+        host.ReportError(kErrUnexpected, err.what());
+    } catch (...) {
+        host.ReportError(kErrUnexpected, "Unexpected failure while handling a key.");
+    }
+    return consumed;
+}
+
+}  // namespace vx

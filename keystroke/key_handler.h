@@ -1,0 +1,54 @@
+// HandleKey: the per-keystroke decision. It sees every keyboard event of the desktop and decides,
+// in a fixed order of tests, whether to let it pass or to consume it and type a replacement.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "key_event.h"
+#include "writing_modes.h"
+
+namespace vx {
+
+// Everything the decision needs from the platform and the rest of the program. The Windows layer
+// implements it with the real calls; tests use a recording fake.
+class KeyHost {
+public:
+    virtual bool IsModifierDown(std::uint32_t vk) = 0;
+    // Queues a key-sequence text for typing and returns at once. Throws AppError on failure.
+    virtual void SendKeySequence(std::string_view notation) = 0;
+    virtual std::string ReadClipboardText() = 0;
+    // The stored F12 auto-text, or kDefaultAutoText when none was saved.
+    virtual std::string ReadAutoText() = 0;
+    virtual void ToggleActivation() = 0;
+    // Full Unicode upper-casing.
+    virtual std::string ToUpper(std::string_view text) = 0;
+    virtual const PersonalAlphabet& Personal() = 0;
+    // A failure inside HandleKey; the program shows the common error box for it.
+    virtual void ReportError(int number, const std::string& description) noexcept = 0;
+
+protected:
+    ~KeyHost() = default;
+};
+
+// The handler's own state. The program has one for the whole process (ProcessHandlerState);
+// tests make their own and may swap the random source.
+struct HandlerState {
+    bool caseToggle = false;  // AlternatingCase: true means capitals; never reset
+    ClockRandom clock;
+    RandomSource* random = &clock;
+
+    HandlerState() = default;
+    HandlerState(const HandlerState&) = delete;
+    HandlerState& operator=(const HandlerState&) = delete;
+};
+
+HandlerState& ProcessHandlerState() noexcept;
+
+// True when the event is consumed (the hook swallows it). Never throws: a failure is reported to
+// host.ReportError and the consumed mark is returned as it stood when the failure happened.
+bool HandleKey(const KeyEvent& event, const TransformSettings& settings, KeyHost& host,
+               HandlerState& state) noexcept;
+
+}  // namespace vx

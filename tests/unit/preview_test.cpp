@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "preview_cli.h"
+
+namespace vx {
+namespace {
+
+struct PreviewRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+PreviewRun Preview(std::vector<std::string> args) {
+    std::istringstream in;
+    std::ostringstream out, err;
+    const int status = RunPreview(args, in, out, err);
+    return {status, out.str(), err.str()};
+}
+
+TEST(Preview, DocumentedExamples) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* out;
+    };
+    const Case cases[] = {
+        {{"--mode", "4", "clave"}, "C61V2\n"},
+        {{"--mode", "1", "hi"}, "]-[!\n"},
+        {{"--mode", "3", "abc"}, "AbC\n"},
+        {{"--mode", "10", "1"}, "00110001 \n"},
+        {{"abc"}, "AbC\n"},                                  // mode 3 by default
+        {{"a,b."}, "A,.,B#:!;\n"},                           // first-run comma and point texts
+        {{"--no-comma", "--no-point", "a,b."}, "A,B.\n"},
+        {{"--comma", ";;", "x,"}, "X;;\n"},
+        {{"--mode", "1", "--underscore", "a b"}, "4_8\n"},
+        {{"--mode", "5", "--rot13-caps", "no"}, "AB\n"},
+        {{"--vowels", "4", "ab"}, "AaAab\n"},
+        {{"--mode", "1", "Hi"}, "H!\n"},                     // Shift+H passes unchanged
+        {{"--mode", "10", "A"}, "10100000 A\n"},             // Shift's own code, then the A
+        {{"--mode", "1", "ab\\{BS}c"}, "4<\n"},
+        {{"--mode", "10", "ab\\{BS}"}, "01000001 \n"},
+        {{"--clipboard", "50%{F4}", "\\{PAUSE}"}, "50%{F4}\n"},
+        {{"--clipboard", "ärger", "\\{PAUSE}"}, "ÄRGER\n"},
+        {{"--f12", "hi~", "\\{F12}"}, "hi~\n"},
+        {{"\\{F12}"}, "https://vexaglyph.example/\n"},
+        {{"--mode", "1", "a\\{F8}a\\{F8}a"}, "4a4\n"},      // F8 switches off and on again
+        {{"--inactive", "a\\{F8}a"}, "aA\n"},
+        {{"--mode", "9", "ab"}, "[[271828182845904]] [[271828182845904]] \n"},
+        {{"--mode", "1", "a\\nb"}, "4\n8\n"},
+    };
+    for (const Case& c : cases) {
+        const PreviewRun r = Preview(c.args);
+        EXPECT_EQ(r.status, 0) << c.args.back() << r.err;
+        EXPECT_EQ(r.out, c.out) << c.args.back();
+    }
+}
+
+TEST(Preview, PersonalFile) {
+    const std::string path = ::testing::TempDir() + "vx_personal.txt";
+    {
+        std::ofstream f(path);
+        for (char c = 'A'; c <= 'Z'; ++c) f << c << c << "\n";
+    }
+    EXPECT_EQ(Preview({"--mode", "9", "--personal", path, "az"}).out, "AAZZ\n");
+    {
+        std::ofstream f(path);
+        f << "only\nthree\nlines\n";
+    }
+    const PreviewRun r = Preview({"--mode", "9", "--personal", path, "az"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("26"), std::string::npos);
+    std::remove(path.c_str());
+}
+
+TEST(Preview, BadUsageIsOneLineOnStderrAndStatusTwo) {
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"--bogus", "x"}, {"--mode", "12", "x"}, {"--mode", "x", "a"}, {"--mode"},
+             {"--vowels", "-1", "a"}, {"--personal", "/nonexistent/file", "a"}, {},
+             {"héllo"}, {"a\\{NOPE}"}}) {
+        const PreviewRun r = Preview(args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_TRUE(r.out.empty());
+        ASSERT_FALSE(r.err.empty());
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+    }
+}
+
+TEST(Preview, HelpDocumentsTheKeyNames) {
+    const PreviewRun r = Preview({"--help"});
+    EXPECT_EQ(r.status, 0);
+    for (const char* key : {"\\{BS}", "\\{PAUSE}", "\\{F8}", "\\{F12}"})
+        EXPECT_NE(r.out.find(key), std::string::npos) << key;
+}
+
+}  // namespace
+}  // namespace vx
