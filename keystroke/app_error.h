@@ -15,6 +15,7 @@ enum ErrorNumber : int {
     kErrClipboard = 1003,        // the clipboard could not be read
     kErrSettingsStore = 1004,    // the settings store could not be read or written
     kErrWindowPlacement = 1005,  // a window could not be placed
+    kErrMissingMessage = 1006,   // the message table has no text for an identifier
     kErrUnexpected = 1099,       // anything else
 };
 

@@ -1,0 +1,37 @@
+// The system-wide low-level keyboard hook and the keystroke output (Win32).
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "key_event.h"
+
+namespace vx::win {
+
+// What the hook needs from the rest of the program. Implemented by the main window.
+class KeyHookClient {
+public:
+    // The live mode and modifiers, read from the main window's controls for every event.
+    virtual TransformSettings ReadLiveSettings() = 0;
+    // F8: flip chkOn at once; slow display refreshes are posted, never done inside the hook.
+    virtual void ToggleActivation() = 0;
+    virtual std::string ReadAutoText() = 0;
+    virtual const PersonalAlphabet& Personal() = 0;
+    // Posts the common error box; it shows after the hook callback has returned.
+    virtual void PostError(int number, const std::string& description) noexcept = 0;
+
+protected:
+    ~KeyHookClient() = default;
+};
+
+// Installs WH_KEYBOARD_LL on the calling (UI) thread. Returns false when the system refuses;
+// the program then runs on without transforming anything. `client` must outlive the hook.
+bool InstallKeyboardHook(HINSTANCE instance, KeyHookClient& client);
+bool IsKeyboardHooked() noexcept;
+void RemoveKeyboardHook() noexcept;
+
+// SetTopmost("Enabled"|"Disabled", window); any other text does nothing (case-sensitive).
+void SetTopmost(const std::string& state, HWND window);
+
+}  // namespace vx::win

@@ -1,0 +1,81 @@
+// Small Win32 helpers shared by every window: text conversion at the API boundary, owning
+// handle wrappers, the common error box, and twips-to-pixels scaling.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace vx::win {
+
+std::wstring Widen(std::string_view utf8);
+std::string Narrow(std::wstring_view utf16);
+
+// An owning handle: closes with `Close` when it goes out of scope. Move-only.
+template <typename H, auto Close, H Null = H{}>
+class Owned {
+public:
+    Owned() = default;
+    explicit Owned(H h) noexcept : h_(h) {}
+    Owned(Owned&& o) noexcept : h_(std::exchange(o.h_, Null)) {}
+    Owned& operator=(Owned&& o) noexcept {
+        if (this != &o) Reset(std::exchange(o.h_, Null));
+        return *this;
+    }
+    Owned(const Owned&) = delete;
+    Owned& operator=(const Owned&) = delete;
+    ~Owned() { Reset(); }
+
+    void Reset(H h = Null) noexcept {
+        if (h_ != Null) Close(h_);
+        h_ = h;
+    }
+    H Get() const noexcept { return h_; }
+    H Release() noexcept { return std::exchange(h_, Null); }
+    explicit operator bool() const noexcept { return h_ != Null; }
+
+private:
+    H h_ = Null;
+};
+
+using OwnedHook = Owned<HHOOK, &UnhookWindowsHookEx>;
+using OwnedKey = Owned<HKEY, &RegCloseKey>;
+using OwnedMenu = Owned<HMENU, &DestroyMenu>;
+using OwnedIcon = Owned<HICON, &DestroyIcon>;
+using OwnedCursor = Owned<HCURSOR, &DestroyCursor>;
+using OwnedHandle = Owned<HANDLE, &CloseHandle>;
+inline void DeleteGdiObject(HGDIOBJ o) { DeleteObject(o); }
+using OwnedFont = Owned<HFONT, [](HFONT f) { DeleteObject(f); }>;
+using OwnedBrush = Owned<HBRUSH, [](HBRUSH b) { DeleteObject(b); }>;
+using OwnedBitmap = Owned<HBITMAP, [](HBITMAP b) { DeleteObject(b); }>;
+
+// A window DC released on scope exit.
+class WindowDC {
+public:
+    explicit WindowDC(HWND hwnd) : hwnd_(hwnd), dc_(GetDC(hwnd)) {}
+    ~WindowDC() { if (dc_) ReleaseDC(hwnd_, dc_); }
+    WindowDC(const WindowDC&) = delete;
+    WindowDC& operator=(const WindowDC&) = delete;
+    HDC Get() const noexcept { return dc_; }
+
+private:
+    HWND hwnd_;
+    HDC dc_;
+};
+
+// The common error box: critical icon, title "ERROR!", text "number - description".
+void ShowErrorBox(HWND owner, int number, const std::string& description) noexcept;
+
+// Runs `body` and turns any exception into the common error box: the one guard of an event
+// handler. Returns false when it caught something.
+template <typename F>
+bool Guarded(HWND owner, F&& body) noexcept;
+
+// Twips (1/1440 inch) to pixels at the given DPI.
+int TwipsToPixels(int twips, UINT dpi) noexcept;
+
+}  // namespace vx::win
+
+#include "win_util_impl.h"

@@ -1,0 +1,24 @@
+// Resource identifiers shared by the resource script and the code.
+#pragma once
+
+#define IDI_APP 1             // the application icon (the active notepad)
+#define IDI_ACTIVE 2          // 32x32 notepad: the program is active
+#define IDI_INACTIVE 3        // the same, struck through by a red cross
+#define IDC_HAND 10           // hand cursor of the glyph buttons
+#define IDB_SPLASH_LOGO 20    // splash logo drawn on magenta (see-through)
+#define IDB_SIDE_LEFT 21      // decorative side images of the main window
+#define IDB_SIDE_RIGHT 22
+// Pictures for the glyph buttons where Webdings/Wingdings are missing.
+#define IDI_GLYPH_ACCEPT 40
+#define IDI_GLYPH_CLOSE 41
+#define IDI_GLYPH_PREFERENCES 42
+#define IDI_GLYPH_ABOUT 43
+#define IDI_GLYPH_LANGUAGE 44
+#define IDI_GLYPH_PERSONAL 45
+#define IDI_GLYPH_ON 46
+#define IDI_GLYPH_OFF 47
+#define IDI_GLYPH_SAVE 48
+#define IDI_GLYPH_COPY 49
+#define IDI_GLYPH_PLAY 50
+#define IDI_GLYPH_PAUSE 51
+#define IDR_MANIFEST 1        // RT_MANIFEST

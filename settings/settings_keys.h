@@ -1,0 +1,71 @@
+// The settings keys, declared once with their defaults and conversion rules, and the typed
+// readers built on them. A stored text that does not convert where a number is expected throws
+// AppError(kErrTypeMismatch); the store itself is never "fixed" by a reader.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "key_event.h"
+#include "settings_store.h"
+
+namespace vx {
+
+enum class SettingKind { Flag, Number, Text };
+
+struct SettingKey {
+    std::string_view name;
+    SettingKind kind;
+    std::string_view defaultText;  // the default of most readers (see the notes per key)
+};
+
+// Every key of section "Settings" except Personal0..Personal25, in the order the preferences
+// save writes them.
+const std::array<SettingKey, 18>& SettingKeys() noexcept;
+
+// Converts a stored text to a whole number, or throws AppError(kErrTypeMismatch) naming the key.
+long long ToWholeNumber(std::string_view key, std::string_view text);
+
+// Readers. `store` is read once per call; a missing key gives the default.
+long long ReadNumberSetting(SettingsStore& store, std::string_view key, long long defaultValue);
+// A main-window flag: on only when the stored number equals 1.
+bool ReadFlagSetting(SettingsStore& store, std::string_view key, bool defaultOn);
+// A check-box value 0, 1 or 2 (any other number is a conversion error).
+int ReadCheckBoxSetting(SettingsStore& store, std::string_view key, int defaultValue);
+// Favorite: a number 0..255; 1..11 select that mode, any other AlternatingCase.
+TransformMode ReadFavoriteMode(SettingsStore& store);
+// Language: the saved whole number, -1 when missing.
+long long ReadLanguageSetting(SettingsStore& store);
+// F12: the stored auto-text or kDefaultAutoText.
+std::string ReadAutoTextSetting(SettingsStore& store);
+// Personal0..Personal25, each defaulting to kPersonalPlaceholder.
+PersonalAlphabet ReadPersonalAlphabet(SettingsStore& store);
+void WritePersonalAlphabet(SettingsStore& store, const PersonalAlphabet& alphabet);
+std::string PersonalKey(int letter);
+
+// The main window's stored state as its controls take it (check-box values 0/1/2).
+struct MainWindowState {
+    int on = 1;
+    TransformMode mode = TransformMode::AlternatingCase;
+    int comma = 1;
+    std::string commaText = ",.,";
+    int point = 1;
+    std::string pointText = "#:!;";
+    int espace = 0;
+    int vowels = 0;
+    std::string vowelCount = "2";
+    int caps = 0;
+};
+MainWindowState ReadMainWindowState(SettingsStore& store);
+
+// The preferences' flags as read at main-window load and close (on only when == 1).
+struct StartupPreferences {
+    bool startWin = false;
+    bool startMinimized = false;
+    bool noClose = false;
+    bool hideWin = false;
+};
+StartupPreferences ReadStartupPreferences(SettingsStore& store);
+
+}  // namespace vx
