@@ -8,6 +8,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace vx {
 
@@ -15,9 +17,9 @@ class SettingsStore;
 
 struct LanguageRow {
     int index;
-    std::string_view ownName;   // the language window's option caption
-    std::string_view tooltip;   // the language's name in Spanish
-    std::string_view pageCode;  // used to build the address of the product page
+    std::string_view ownName;                  // the language window's option caption
+    std::string_view tooltip;                  // the language's name in Spanish
+    std::string_view pageCode;                 // used to build the address of the product page
     std::span<const std::uint16_t> systemIds;  // system language ids that select it
 };
 
@@ -35,6 +37,8 @@ std::string LoadMessage(int number);
 std::string LoadMessageOf(int index, int number);
 // Any identifier, or nullopt when the table has no such entry.
 std::optional<std::string_view> Find(int identifier) noexcept;
+// Every entry (identifier, text), ascending by identifier.
+const std::vector<std::pair<int, std::string_view>>& Entries();
 
 void SetLanguage(int index);
 int LanguageBase() noexcept;

@@ -20,8 +20,8 @@ struct SettingKey {
     std::string_view defaultText;  // the default of most readers (see the notes per key)
 };
 
-// Every key of section "Settings" except Personal0..Personal25, in the order the preferences
-// save writes them.
+// Every key of section "Settings" except Personal0..Personal25: the seventeen the preferences
+// save writes, in its order, then Language (written by the language window).
 const std::array<SettingKey, 18>& SettingKeys() noexcept;
 
 // Converts a stored text to a whole number, or throws AppError(kErrTypeMismatch) naming the key.

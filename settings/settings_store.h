@@ -10,7 +10,7 @@
 namespace vx {
 
 class SettingsStore {
-public:
+  public:
     virtual ~SettingsStore() = default;
 
     // The stored text, or nullopt when the key does not exist. Throws AppError(kErrSettingsStore)
@@ -27,7 +27,7 @@ public:
 
 // An in-memory store for tests and tools.
 class MemorySettingsStore final : public SettingsStore {
-public:
+  public:
     std::optional<std::string> Read(std::string_view key) override;
     void Write(std::string_view key, std::string_view text) override;
     std::map<std::string, std::string, std::less<>> values;

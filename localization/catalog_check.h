@@ -1,0 +1,39 @@
+// Reading and checking the message files: the parser the catalog is built with, and the rules
+// every language's table must keep (used by `vexaglyph-catalog --check` and the unit tests).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "message_data.h"
+
+namespace vx::catalog {
+
+inline constexpr int kMessageCount = 156;  // numbers 0..155 in every language
+
+struct MessageLine {
+    int number;
+    std::string_view text;
+};
+
+struct ParsedFile {
+    std::vector<MessageLine> messages;  // in file order, malformed lines left out
+    std::vector<std::string> problems;  // "line N: what is wrong"
+};
+
+// Splits a message file into "NUMBER<TAB>text" lines. A line that does not have that form, a
+// number outside 0..155 and a number given twice (the later line) become problems.
+ParsedFile ParseMessageFile(std::string_view text);
+
+// Whether the table must hold message `number` of language `index`.
+bool MessageExpected(int index, int number) noexcept;
+
+// Every rule of the table checked over the given files; one line per broken rule, prefixed by the
+// file's page code and the message number ("de 137: ..."). Empty when the table is sound.
+std::vector<std::string> CheckMessageFiles(const std::vector<detail::MessageFile>& files);
+
+// The same over the table built into the program.
+std::vector<std::string> CheckCatalog();
+
+}  // namespace vx::catalog

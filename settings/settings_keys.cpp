@@ -1,0 +1,146 @@
+#include "settings_keys.h"
+
+#include <charconv>
+
+#include "app_error.h"
+
+namespace vx {
+namespace {
+
+constexpr std::array<SettingKey, 18> kKeys{{
+    {"StartWin", SettingKind::Flag, "0"},
+    {"Patch", SettingKind::Text, ""},  // the reader at main-window load uses the program's folder
+    {"Favorite", SettingKind::Number, "3"},
+    {"Comma", SettingKind::Flag, "1"},
+    {"TextComma", SettingKind::Text, ",.,"},
+    {"Point", SettingKind::Flag, "1"},
+    {"TextPoint", SettingKind::Text, "#:!;"},
+    {"Espace", SettingKind::Flag, "0"},
+    {"Vowels", SettingKind::Flag, "0"},
+    {"CantVowels", SettingKind::Text, "2"},
+    {"Caps", SettingKind::Flag, "0"},
+    {"On", SettingKind::Flag, "1"},
+    {"StartMinimized", SettingKind::Flag, "0"},
+    {"NoClose", SettingKind::Flag, "0"},
+    {"AskClose", SettingKind::Flag, "1"},  // 1 for the preferences and the close box, else 0
+    {"HideWin", SettingKind::Flag, "0"},
+    {"F12", SettingKind::Text, kDefaultAutoText},
+    {"Language", SettingKind::Number, "-1"},  // written by the language window only
+}};
+
+const SettingKey& Key(std::string_view name) {
+    for (const auto& k : kKeys)
+        if (k.name == name) return k;
+    throw AppError(kErrUnexpected, "Unknown setting \"" + std::string(name) + "\"");
+}
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+AppError Mismatch(std::string_view key, std::string_view text, std::string_view expected) {
+    return AppError(kErrTypeMismatch, "Type mismatch: setting \"" + std::string(key) +
+                                          "\" holds \"" + std::string(text) + "\", not " +
+                                          std::string(expected));
+}
+
+}  // namespace
+
+const std::array<SettingKey, 18>& SettingKeys() noexcept {
+    return kKeys;
+}
+
+long long ToWholeNumber(std::string_view key, std::string_view text) {
+    // Blanks around the number are tolerated and one sign is allowed; nothing else.
+    std::string_view s = text;
+    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+    if (s.size() > 1 && s.front() == '+' && s[1] != '-') s.remove_prefix(1);
+    long long value = 0;
+    const char* end = s.data() + s.size();
+    const auto [ptr, ec] = std::from_chars(s.data(), end, value);
+    if (s.empty() || ec != std::errc() || ptr != end) throw Mismatch(key, text, "a whole number");
+    return value;
+}
+
+long long ReadNumberSetting(SettingsStore& store, std::string_view key, long long defaultValue) {
+    const auto stored = store.Read(key);
+    return stored ? ToWholeNumber(key, *stored) : defaultValue;
+}
+
+bool ReadFlagSetting(SettingsStore& store, std::string_view key, bool defaultOn) {
+    return ReadNumberSetting(store, key, defaultOn ? 1 : 0) == 1;
+}
+
+int ReadCheckBoxSetting(SettingsStore& store, std::string_view key, int defaultValue) {
+    const auto stored = store.Read(key);
+    if (!stored) return defaultValue;
+    const long long n = ToWholeNumber(key, *stored);
+    if (n < 0 || n > 2) throw Mismatch(key, *stored, "a check-box value 0, 1 or 2");
+    return static_cast<int>(n);
+}
+
+TransformMode ReadFavoriteMode(SettingsStore& store) {
+    const auto stored = store.Read("Favorite");
+    if (!stored) return TransformMode::AlternatingCase;
+    const long long n = ToWholeNumber("Favorite", *stored);
+    if (n < 0 || n > 255) throw Mismatch("Favorite", *stored, "a number from 0 to 255");
+    return ModeFromNumber(n);
+}
+
+long long ReadLanguageSetting(SettingsStore& store) {
+    return ReadNumberSetting(store, "Language", -1);
+}
+
+std::string ReadAutoTextSetting(SettingsStore& store) {
+    return store.ReadSetting("F12", Key("F12").defaultText);
+}
+
+std::string PersonalKey(int letter) {
+    return "Personal" + std::to_string(letter);
+}
+
+PersonalAlphabet ReadPersonalAlphabet(SettingsStore& store) {
+    PersonalAlphabet alphabet;
+    for (int i = 0; i < static_cast<int>(alphabet.size()); ++i)
+        alphabet[i] = store.ReadSetting(PersonalKey(i), kPersonalPlaceholder);
+    return alphabet;
+}
+
+void WritePersonalAlphabet(SettingsStore& store, const PersonalAlphabet& alphabet) {
+    for (int i = 0; i < static_cast<int>(alphabet.size()); ++i)
+        store.WriteSetting(PersonalKey(i), alphabet[i]);
+}
+
+MainWindowState ReadMainWindowState(SettingsStore& store) {
+    // The order of the main window's load: Favorite, the modifiers, then On.
+    MainWindowState s;
+    auto box = [&](std::string_view name) {
+        return ReadCheckBoxSetting(store, name, Key(name).defaultText == "1" ? 1 : 0);
+    };
+    auto text = [&](std::string_view name) {
+        return store.ReadSetting(name, Key(name).defaultText);
+    };
+    s.mode = ReadFavoriteMode(store);
+    s.comma = box("Comma");
+    s.commaText = text("TextComma");
+    s.point = box("Point");
+    s.pointText = text("TextPoint");
+    s.espace = box("Espace");
+    s.vowels = box("Vowels");
+    s.vowelCount = text("CantVowels");
+    s.caps = box("Caps");
+    s.on = box("On");
+    return s;
+}
+
+StartupPreferences ReadStartupPreferences(SettingsStore& store) {
+    StartupPreferences p;
+    p.startMinimized = ReadFlagSetting(store, "StartMinimized", false);
+    p.startWin = ReadFlagSetting(store, "StartWin", false);
+    p.noClose = ReadFlagSetting(store, "NoClose", false);
+    p.hideWin = ReadFlagSetting(store, "HideWin", false);
+    return p;
+}
+
+}  // namespace vx

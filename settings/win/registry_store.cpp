@@ -1,0 +1,111 @@
+#include "registry_store.h"
+
+#include <cstring>
+#include <vector>
+
+#include "app_error.h"
+#include "win_util.h"
+
+namespace vx::win {
+namespace {
+
+std::string TypeName(DWORD type) {
+    switch (type) {
+        case REG_NONE:
+            return "REG_NONE";
+        case REG_BINARY:
+            return "REG_BINARY";
+        case REG_MULTI_SZ:
+            return "REG_MULTI_SZ";
+        case REG_LINK:
+            return "REG_LINK";
+        case REG_DWORD_BIG_ENDIAN:
+            return "REG_DWORD_BIG_ENDIAN";
+        default:
+            return "registry type " + std::to_string(type);
+    }
+}
+
+AppError StoreError(const char* what, std::string_view key, LSTATUS status) {
+    return AppError(kErrSettingsStore, std::string("Settings store: cannot ") + what + " \"" +
+                                           std::string(key) + "\" (system error " +
+                                           std::to_string(status) + ")");
+}
+
+}  // namespace
+
+RegistrySettingsStore::RegistrySettingsStore(std::wstring keyPath) : keyPath_(std::move(keyPath)) {}
+
+std::optional<std::string> RegistrySettingsStore::Read(std::string_view key) {
+    HKEY raw = nullptr;
+    LSTATUS status = RegOpenKeyExW(HKEY_CURRENT_USER, keyPath_.c_str(), 0, KEY_QUERY_VALUE, &raw);
+    if (status == ERROR_FILE_NOT_FOUND) return std::nullopt;
+    if (status != ERROR_SUCCESS) throw StoreError("open the settings to read", key, status);
+    const OwnedKey hkey(raw);
+
+    const std::wstring name = Widen(key);
+    // The value may grow between the size query and the read; ask again until it fits.
+    std::vector<BYTE> data(256);
+    DWORD type = REG_NONE;
+    for (;;) {
+        DWORD size = static_cast<DWORD>(data.size());
+        status = RegQueryValueExW(hkey.Get(), name.c_str(), nullptr, &type, data.data(), &size);
+        if (status == ERROR_FILE_NOT_FOUND) return std::nullopt;
+        if (status == ERROR_MORE_DATA) {
+            data.resize(static_cast<std::size_t>(size) + sizeof(wchar_t));
+            continue;
+        }
+        if (status != ERROR_SUCCESS) throw StoreError("read", key, status);
+        data.resize(size);
+        break;
+    }
+
+    switch (type) {
+        case REG_SZ:
+        case REG_EXPAND_SZ: {
+            std::wstring text(data.size() / sizeof(wchar_t), L'\0');
+            if (!text.empty()) std::memcpy(text.data(), data.data(), text.size() * sizeof(wchar_t));
+            if (const auto nul = text.find(L'\0'); nul != std::wstring::npos) text.resize(nul);
+            return Narrow(text);
+        }
+        case REG_DWORD:
+            if (data.size() == sizeof(DWORD)) {
+                DWORD n = 0;
+                std::memcpy(&n, data.data(), sizeof n);
+                return std::to_string(n);
+            }
+            break;
+        case REG_QWORD:
+            if (data.size() == sizeof(unsigned long long)) {
+                unsigned long long n = 0;
+                std::memcpy(&n, data.data(), sizeof n);
+                return std::to_string(n);
+            }
+            break;
+        default:
+            break;
+    }
+    throw AppError(kErrTypeMismatch, "Type mismatch: setting \"" + std::string(key) +
+                                         "\" is stored as " + TypeName(type) + ", not as text");
+}
+
+void RegistrySettingsStore::Write(std::string_view key, std::string_view text) {
+    HKEY raw = nullptr;
+    LSTATUS status =
+        RegCreateKeyExW(HKEY_CURRENT_USER, keyPath_.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                        KEY_SET_VALUE, nullptr, &raw, nullptr);
+    if (status != ERROR_SUCCESS) throw StoreError("open the settings to write", key, status);
+    const OwnedKey hkey(raw);
+
+    const std::wstring name = Widen(key);
+    const std::wstring value = Widen(text);
+    const auto bytes = (value.size() + 1) * sizeof(wchar_t);  // with the terminating NUL
+    if (bytes > 0xFFFFFFFFu)
+        throw StoreError("write (text too long)", key, ERROR_INVALID_PARAMETER);
+    status =
+        RegSetValueExW(hkey.Get(), name.c_str(), 0, REG_SZ,
+                       reinterpret_cast<const BYTE*>(value.c_str()), static_cast<DWORD>(bytes));
+    if (status != ERROR_SUCCESS) throw StoreError("write", key, status);
+}
+
+}  // namespace vx::win

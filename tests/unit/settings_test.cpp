@@ -1,0 +1,224 @@
+// The settings key table, the readers' defaults and the conversion of stored texts.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <set>
+
+#include "app_error.h"
+#include "settings_keys.h"
+#include "settings_store.h"
+
+namespace vx {
+namespace {
+
+// Runs `read` and returns the error number it throws, or nullopt when it does not throw.
+template <typename F>
+std::optional<int> ErrorOf(F&& read) {
+    try {
+        read();
+    } catch (const AppError& e) {
+        return e.number();
+    }
+    return std::nullopt;
+}
+
+TEST(SettingsStore, ReadSettingGivesTheStoredTextOrTheDefaultAndNeverWrites) {
+    MemorySettingsStore store;
+    EXPECT_EQ(store.ReadSetting("TextComma", ",.,"), ",.,");
+    EXPECT_EQ(store.ReadSetting("Language", -1), "-1");
+    EXPECT_EQ(store.ReadSetting("Favorite", 3), "3");
+    store.WriteSetting("Patch", "");
+    store.WriteSetting("Favorite", "7");
+    EXPECT_EQ(store.ReadSetting("Patch", "C:\\Program"), "") << "an existing empty value";
+    EXPECT_EQ(store.ReadSetting("Favorite", 3), "7");
+    EXPECT_EQ(store.writes, 2);
+    store.WriteSetting("Favorite", "8");
+    EXPECT_EQ(store.ReadSetting("Favorite", 3), "8");
+    EXPECT_EQ(store.writes, 3);
+    EXPECT_EQ(store.values.size(), 2u);
+}
+
+TEST(SettingsKeys, TableHoldsEveryKeyOnceInTheSaveOrderWithItsDefault) {
+    std::set<std::string_view> names;
+    for (const auto& k : SettingKeys()) EXPECT_TRUE(names.insert(k.name).second) << k.name;
+    // Preferences save order, then the language window's key.
+    const std::string_view order[] = {
+        "StartWin",       "Patch",   "Favorite", "Comma",      "TextComma", "Point",
+        "TextPoint",      "Espace",  "Vowels",   "CantVowels", "Caps",      "On",
+        "StartMinimized", "NoClose", "AskClose", "HideWin",    "F12",       "Language"};
+    ASSERT_EQ(SettingKeys().size(), std::size(order));
+    for (std::size_t i = 0; i < std::size(order); ++i) EXPECT_EQ(SettingKeys()[i].name, order[i]);
+    for (const auto& k : SettingKeys())
+        if (k.kind == SettingKind::Flag) {
+            EXPECT_TRUE(k.defaultText == "0" || k.defaultText == "1") << k.name;
+        }
+}
+
+TEST(SettingsKeys, FirstRunWorksFromTheDefaultsAndWritesNothing) {
+    MemorySettingsStore store;
+    const MainWindowState main = ReadMainWindowState(store);
+    EXPECT_EQ(main.mode, TransformMode::AlternatingCase);
+    EXPECT_EQ(main.on, 1);
+    EXPECT_EQ(main.comma, 1);
+    EXPECT_EQ(main.commaText, ",.,");
+    EXPECT_EQ(main.point, 1);
+    EXPECT_EQ(main.pointText, "#:!;");
+    EXPECT_EQ(main.espace, 0);
+    EXPECT_EQ(main.vowels, 0);
+    EXPECT_EQ(main.vowelCount, "2");
+    EXPECT_EQ(main.caps, 0);
+
+    const StartupPreferences prefs = ReadStartupPreferences(store);
+    EXPECT_FALSE(prefs.startWin || prefs.startMinimized || prefs.noClose || prefs.hideWin);
+    // AskClose: 1 for the preferences and the close box, 0 for every other close.
+    EXPECT_EQ(ReadCheckBoxSetting(store, "AskClose", 1), 1);
+    EXPECT_TRUE(ReadFlagSetting(store, "AskClose", true));
+    EXPECT_FALSE(ReadFlagSetting(store, "AskClose", false));
+
+    EXPECT_EQ(ReadAutoTextSetting(store), kDefaultAutoText);
+    EXPECT_EQ(ReadLanguageSetting(store), -1);
+    for (const auto& letter : ReadPersonalAlphabet(store)) EXPECT_EQ(letter, kPersonalPlaceholder);
+    EXPECT_EQ(store.writes, 0);
+    EXPECT_TRUE(store.values.empty());
+}
+
+TEST(SettingsKeys, PersonalPlaceholderIsTwentyCharactersOfBracketsDigitsAndBlank) {
+    const std::string p = kPersonalPlaceholder;
+    ASSERT_EQ(p.size(), 20u);
+    EXPECT_EQ(p.substr(0, 2), "[[");
+    EXPECT_EQ(p.substr(17), "]] ");
+    EXPECT_EQ(p.substr(2, 15).find_first_not_of("0123456789"), std::string::npos);
+}
+
+TEST(SettingsKeys, PersonalAlphabetRoundTripsUnderPersonal0ToPersonal25) {
+    MemorySettingsStore store;
+    PersonalAlphabet alphabet;
+    for (int i = 0; i < 26; ++i) alphabet[i] = std::string(1, static_cast<char>('a' + i)) + "ő";
+    WritePersonalAlphabet(store, alphabet);
+    EXPECT_EQ(store.writes, 26);
+    EXPECT_EQ(store.values.at("Personal0"), "aő");
+    EXPECT_EQ(store.values.at("Personal25"), "ző");
+    EXPECT_EQ(PersonalKey(9), "Personal9");
+    EXPECT_EQ(ReadPersonalAlphabet(store), alphabet);
+    store.values.erase("Personal3");
+    EXPECT_EQ(ReadPersonalAlphabet(store)[3], kPersonalPlaceholder);
+}
+
+TEST(SettingsKeys, WholeNumberConversion) {
+    const struct {
+        const char* text;
+        std::optional<long long> value;  // nullopt: a conversion error
+    } cases[] = {
+        {"0", 0},
+        {"12", 12},
+        {"-1", -1},
+        {" 7 ", 7},
+        {"+3", 3},
+        {"007", 7},
+        {"", std::nullopt},
+        {" ", std::nullopt},
+        {"abc", std::nullopt},
+        {"1.5", std::nullopt},
+        {"1x", std::nullopt},
+        {"--1", std::nullopt},
+        {"+-1", std::nullopt},
+        {"++1", std::nullopt},
+        {"1 2", std::nullopt},
+        {"99999999999999999999", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.text + "\"");
+        if (c.value) {
+            EXPECT_EQ(ToWholeNumber("Favorite", c.text), *c.value);
+        } else {
+            try {
+                ToWholeNumber("CantVowels", c.text);
+                ADD_FAILURE() << "converted";
+            } catch (const AppError& e) {
+                EXPECT_EQ(e.number(), kErrTypeMismatch);
+                EXPECT_NE(std::string(e.what()).find("CantVowels"), std::string::npos);
+            }
+        }
+    }
+}
+
+TEST(SettingsKeys, FavoriteSelectsModesOneToElevenAndOtherwiseAlternatingCase) {
+    const struct {
+        const char* stored;                 // nullptr: missing
+        std::optional<TransformMode> mode;  // nullopt: a conversion error
+    } cases[] = {
+        {nullptr, TransformMode::AlternatingCase},
+        {"1", TransformMode::Haxor},
+        {"9", TransformMode::Personal},
+        {"11", TransformMode::Hexadecimal},
+        {"0", TransformMode::AlternatingCase},
+        {"12", TransformMode::AlternatingCase},
+        {"255", TransformMode::AlternatingCase},
+        {"256", std::nullopt},
+        {"-1", std::nullopt},
+        {"abc", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored : "(missing)");
+        MemorySettingsStore store;
+        if (c.stored) store.values["Favorite"] = c.stored;
+        if (c.mode) {
+            EXPECT_EQ(ReadFavoriteMode(store), *c.mode);
+            EXPECT_EQ(ReadMainWindowState(store).mode, *c.mode);
+        } else {
+            EXPECT_EQ(ErrorOf([&] { ReadFavoriteMode(store); }), kErrTypeMismatch);
+        }
+    }
+}
+
+TEST(SettingsKeys, FlagsAreOnOnlyAtOneAndCheckBoxesTakeZeroToTwo) {
+    const struct {
+        const char* stored;
+        std::optional<bool> flag;     // main-window flag; nullopt: conversion error
+        std::optional<int> checkBox;  // check-box value; nullopt: conversion error
+    } cases[] = {
+        {"1", true, 1},
+        {"0", false, 0},
+        {"2", false, 2},
+        {" 1", true, 1},
+        {"-1", false, std::nullopt},
+        {"3", false, std::nullopt},
+        {"x", std::nullopt, std::nullopt},
+        {"", std::nullopt, std::nullopt},
+        {"1.0", std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.stored + "\"");
+        MemorySettingsStore store;
+        store.values["StartMinimized"] = c.stored;
+        store.values["Caps"] = c.stored;
+        if (c.flag) {
+            EXPECT_EQ(ReadStartupPreferences(store).startMinimized, *c.flag);
+        } else {
+            EXPECT_EQ(ErrorOf([&] { ReadStartupPreferences(store); }), kErrTypeMismatch);
+        }
+        if (c.checkBox) {
+            EXPECT_EQ(ReadMainWindowState(store).caps, *c.checkBox);
+        } else {
+            EXPECT_EQ(ErrorOf([&] { ReadMainWindowState(store); }), kErrTypeMismatch);
+        }
+        EXPECT_EQ(store.values.at("Caps"), c.stored) << "never repaired by a read";
+    }
+}
+
+TEST(SettingsKeys, TextsAreTakenAsTheyAre) {
+    MemorySettingsStore store;
+    store.values["TextComma"] = "";
+    store.values["TextPoint"] = " ő ŵ ";
+    store.values["CantVowels"] = "abc";  // a text setting: no conversion here
+    store.values["F12"] = "";
+    const auto main = ReadMainWindowState(store);
+    EXPECT_EQ(main.commaText, "");
+    EXPECT_EQ(main.pointText, " ő ŵ ");
+    EXPECT_EQ(main.vowelCount, "abc");
+    EXPECT_EQ(ReadAutoTextSetting(store), "");
+}
+
+}  // namespace
+}  // namespace vx
