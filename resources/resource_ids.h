@@ -1,12 +1,16 @@
 // Resource identifiers shared by the resource script and the code.
 #pragma once
 
-#define IDI_APP 1             // the application icon (the active notepad)
-#define IDI_ACTIVE 2          // 32x32 notepad: the program is active
-#define IDI_INACTIVE 3        // the same, struck through by a red cross
-#define IDC_HAND 10           // hand cursor of the glyph buttons
-#define IDB_SPLASH_LOGO 20    // splash logo drawn on magenta (see-through)
-#define IDB_SIDE_LEFT 21      // decorative side images of the main window
+#define IDI_APP 1           // the application icon (the active notepad)
+#define IDI_ACTIVE 2        // 32x32 notepad: the program is active
+#define IDI_INACTIVE 3      // the same, struck through by a red cross
+#define IDC_HAND_CURSOR 10  // hand cursor of the glyph buttons
+// Older name of the same id; <windows.h> has its own IDC_HAND (the system's hand), which wins.
+#ifndef IDC_HAND
+#define IDC_HAND IDC_HAND_CURSOR
+#endif
+#define IDB_SPLASH_LOGO 20  // splash logo drawn on magenta (see-through)
+#define IDB_SIDE_LEFT 21    // decorative side images of the main window
 #define IDB_SIDE_RIGHT 22
 // Pictures for the glyph buttons where Webdings/Wingdings are missing.
 #define IDI_GLYPH_ACCEPT 40
@@ -21,4 +25,4 @@
 #define IDI_GLYPH_COPY 49
 #define IDI_GLYPH_PLAY 50
 #define IDI_GLYPH_PAUSE 51
-#define IDR_MANIFEST 1        // RT_MANIFEST
+#define IDR_MANIFEST 1  // RT_MANIFEST

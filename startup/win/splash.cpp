@@ -1,0 +1,228 @@
+#include "splash.h"
+
+#include <utility>
+
+#include "app_error.h"
+#include "keyboard_hook.h"
+#include "main_window.h"
+#include "resource_ids.h"
+#include "settings_keys.h"
+#include "startup_rules.h"
+#include "string_catalog.h"
+
+namespace vx::win {
+
+namespace {
+
+constexpr wchar_t kClassName[] = L"VexaglyphSplash";
+constexpr UINT_PTR kTrmIntro = 1;
+constexpr COLORREF kMagenta = RGB(255, 0, 255);
+
+// The DPI the window is shown at. GetDpiForWindow is looked up at run time so that the program
+// still starts on systems older than Windows 10; there the screen's DPI is used.
+UINT WindowDpi(HWND hwnd) {
+    using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+    static const auto getDpiForWindow =
+        reinterpret_cast<GetDpiForWindowFn>(reinterpret_cast<void (*)()>(
+            GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+    if (getDpiForWindow) {
+        if (const UINT dpi = getDpiForWindow(hwnd); dpi != 0) return dpi;
+    }
+    const WindowDC screen(nullptr);
+    const int dpi = GetDeviceCaps(screen.Get(), LOGPIXELSX);
+    return dpi > 0 ? static_cast<UINT>(dpi) : 96;
+}
+
+[[noreturn]] void ThrowLastError(int number, const char* what) {
+    throw AppError(number, std::string(what) + " (error " + std::to_string(GetLastError()) + ").");
+}
+
+std::string ModulePath() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (n == 0) return "Vexaglyph";
+        if (n < path.size()) {
+            path.resize(n);
+            return Narrow(path);
+        }
+        path.resize(path.size() * 2);
+    }
+}
+
+}  // namespace
+
+Splash::Splash(HINSTANCE instance, SettingsStore& store, PersonalAlphabet& personal)
+    : instance_(instance), store_(store), personal_(personal) {}
+
+Splash::~Splash() {
+    if (hwnd_) DestroyWindow(hwnd_);
+}
+
+void Splash::Create() {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = &Splash::WindowProc;
+    wc.hInstance = instance_;
+    wc.hIcon = LoadIconW(instance_, MAKEINTRESOURCEW(IDI_APP));
+    wc.hIconSm = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(IDI_APP), IMAGE_ICON,
+                                               GetSystemMetrics(SM_CXSMICON),
+                                               GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.lpszClassName = kClassName;
+    if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
+        ThrowLastError(kErrUnexpected, "The splash window class could not be registered");
+
+    logo_.reset(static_cast<HBITMAP>(LoadImageW(instance_, MAKEINTRESOURCEW(IDB_SPLASH_LOGO),
+                                                IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+
+    // Borderless and without a taskbar button; WS_EX_LAYERED is added by the load.
+    if (!CreateWindowExW(WS_EX_TOOLWINDOW, kClassName, L"Vexaglyph", WS_POPUP, 0, 0, 0, 0, nullptr,
+                         nullptr, instance_, this))
+        ThrowLastError(kErrUnexpected, "The splash window could not be created");
+    dpi_ = WindowDpi(hwnd_);
+    const startup::PixelRect size = startup::SplashPlacement(0, 0, dpi_);
+    SetWindowPos(hwnd_, nullptr, 0, 0, size.width, size.height,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RegisterSecondaryWindow(SecondaryWindow::Splash, hwnd_);
+}
+
+Splash::LoadResult Splash::Load() {
+    LoadResult result = LoadResult::Show;
+    // One guard for the whole load: a failure skips the steps after it and the splash still shows.
+    Guarded(nullptr, [&] {
+        personal_ = ReadPersonalAlphabet(store_);
+        StringCatalog::ChooseStartupLanguage(store_, GetSystemDefaultLangID());
+        if (singleInstance_.AnotherIsRunning()) {
+            result = LoadResult::EndProgram;
+            ShowAlreadyRunning();
+            return;
+        }
+        if (!SetTimer(hwnd_, kTrmIntro, startup::kIntroMilliseconds, nullptr))
+            ThrowLastError(kErrUnexpected, "The splash timer could not be started");
+        Centre();
+        MakeMagentaSeeThrough();
+        SetTopmost("Enabled", hwnd_);
+    });
+    return result;
+}
+
+void Splash::ShowAlreadyRunning() {
+    const std::wstring text =
+        Widen(startup::AlreadyRunningText(ModulePath(), StringCatalog::LoadMessage(1)));
+    const std::wstring title = Widen(StringCatalog::LoadMessage(2));
+    MessageBoxW(nullptr, text.c_str(), title.c_str(), MB_OK | MB_ICONEXCLAMATION);
+}
+
+void Splash::Centre() {
+    const startup::PixelRect r = startup::SplashPlacement(GetSystemMetrics(SM_CXSCREEN),
+                                                          GetSystemMetrics(SM_CYSCREEN), dpi_);
+    if (!SetWindowPos(hwnd_, nullptr, r.left, r.top, r.width, r.height,
+                      SWP_NOZORDER | SWP_NOACTIVATE))
+        ThrowLastError(kErrWindowPlacement, "The splash window could not be centred");
+}
+
+void Splash::MakeMagentaSeeThrough() {
+    SetLastError(0);
+    const LONG_PTR style = GetWindowLongPtrW(hwnd_, GWL_EXSTYLE);
+    if (style == 0 && GetLastError() != 0)
+        ThrowLastError(kErrWindowPlacement, "The splash window's style could not be read");
+    SetLastError(0);
+    if (!SetWindowLongPtrW(hwnd_, GWL_EXSTYLE, style | WS_EX_LAYERED) && GetLastError() != 0)
+        ThrowLastError(kErrWindowPlacement, "The splash window's style could not be changed");
+    if (!SetLayeredWindowAttributes(hwnd_, kMagenta, 0, LWA_COLORKEY))
+        ThrowLastError(kErrWindowPlacement, "The splash window could not be made see-through");
+}
+
+void Splash::Show() {
+    state_ = State::Shown;
+    ShowWindow(hwnd_, SW_SHOWNORMAL);
+    UpdateWindow(hwnd_);
+    SetForegroundWindow(hwnd_);
+    SetFocus(hwnd_);
+}
+
+void Splash::OnIntroTimer() {
+    KillTimer(hwnd_, kTrmIntro);
+    SetTopmost("Disabled", hwnd_);
+    DestroyWindow(hwnd_);
+}
+
+// The splash's unload hands over to the main window. Should that fail to appear, no window is
+// left and the program ends.
+void Splash::OnUnload() {
+    Guarded(nullptr, [&] { mainWindow_ = ShowMainWindow(instance_, store_, personal_); });
+    if (!mainWindow_) PostQuitMessage(0);
+}
+
+void Splash::PaintImage1() {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd_, &ps);
+    RECT client;
+    GetClientRect(hwnd_, &client);
+    const OwnedBrush magenta(CreateSolidBrush(kMagenta));
+    FillRect(dc, &client, magenta.Get());
+    if (logo_) {
+        BITMAP bm{};
+        GetObjectW(logo_.get(), sizeof bm, &bm);
+        HDC memory = CreateCompatibleDC(dc);
+        const HGDIOBJ old = SelectObject(memory, logo_.get());
+        // Whole pixels only: a blended pixel at the edge of the artwork would no longer match
+        // the colour key and would show as a pink fringe.
+        SetStretchBltMode(dc, COLORONCOLOR);
+        const startup::PixelRect r = startup::Image1Rect(dpi_);
+        StretchBlt(dc, r.left, r.top, r.width, r.height, memory, 0, 0, bm.bmWidth, bm.bmHeight,
+                   SRCCOPY);
+        SelectObject(memory, old);
+        DeleteDC(memory);
+    }
+    EndPaint(hwnd_, &ps);
+}
+
+LRESULT CALLBACK Splash::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* self = static_cast<Splash*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        self->hwnd_ = hwnd;
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    }
+    auto* self = reinterpret_cast<Splash*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (!self) return DefWindowProcW(hwnd, message, wParam, lParam);
+    return self->HandleMessage(message, wParam, lParam);
+}
+
+LRESULT Splash::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_TIMER:
+            if (wParam == kTrmIntro) {
+                Guarded(hwnd_, [&] { OnIntroTimer(); });
+                return 0;
+            }
+            break;
+        case WM_CHAR:  // any character key closes at once; F-keys and arrows bring no WM_CHAR
+            Guarded(hwnd_, [&] { DestroyWindow(hwnd_); });
+            return 0;
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_PAINT:
+            PaintImage1();
+            return 0;
+        case WM_DESTROY: {
+            KillTimer(hwnd_, kTrmIntro);
+            RegisterSecondaryWindow(SecondaryWindow::Splash, nullptr);
+            const bool wasShown = state_ == State::Shown;
+            state_ = State::Closed;
+            if (wasShown) OnUnload();
+            return 0;
+        }
+        case WM_NCDESTROY: {
+            const HWND hwnd = std::exchange(hwnd_, nullptr);
+            SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+            return DefWindowProcW(hwnd, message, wParam, lParam);
+        }
+        default:
+            break;
+    }
+    return DefWindowProcW(hwnd_, message, wParam, lParam);
+}
+
+}  // namespace vx::win

@@ -1,0 +1,99 @@
+// The program's pictures as Windows loads them from the resources: every icon at the sizes the
+// windows ask for, the hand cursor's hot spot, and the bitmaps' sizes and key colours.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include "resource_ids.h"
+
+namespace {
+
+HMODULE Self() {
+    return GetModuleHandleW(nullptr);
+}
+
+int IconWidth(HICON icon) {
+    ICONINFO info{};
+    if (!GetIconInfo(icon, &info)) return -1;
+    BITMAP bm{};
+    GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bm, &bm);
+    if (info.hbmColor) DeleteObject(info.hbmColor);
+    if (info.hbmMask) DeleteObject(info.hbmMask);
+    return bm.bmWidth;
+}
+
+COLORREF PixelAt(HBITMAP bitmap, int x, int y) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    const HGDIOBJ old = SelectObject(dc, bitmap);
+    const COLORREF c = GetPixel(dc, x, y);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return c;
+}
+
+struct LoadedBitmap {
+    explicit LoadedBitmap(int id)
+        : handle(static_cast<HBITMAP>(
+              LoadImageW(Self(), MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION))) {
+        if (handle) GetObjectW(handle, sizeof bm, &bm);
+    }
+    ~LoadedBitmap() {
+        if (handle) DeleteObject(handle);
+    }
+    HBITMAP handle;
+    BITMAP bm{};
+};
+
+TEST(Resources, EveryIconLoadsAtSmallNormalAndLargeSizes) {
+    const int ids[] = {IDI_APP,          IDI_ACTIVE,         IDI_INACTIVE,
+                       IDI_GLYPH_ACCEPT, IDI_GLYPH_CLOSE,    IDI_GLYPH_PREFERENCES,
+                       IDI_GLYPH_ABOUT,  IDI_GLYPH_LANGUAGE, IDI_GLYPH_PERSONAL,
+                       IDI_GLYPH_ON,     IDI_GLYPH_OFF,      IDI_GLYPH_SAVE,
+                       IDI_GLYPH_COPY,   IDI_GLYPH_PLAY,     IDI_GLYPH_PAUSE};
+    for (const int id : ids) {
+        for (const int size : {16, 32, 48}) {
+            const auto icon = static_cast<HICON>(
+                LoadImageW(Self(), MAKEINTRESOURCEW(id), IMAGE_ICON, size, size, 0));
+            ASSERT_NE(icon, nullptr) << "icon " << id << " at " << size;
+            EXPECT_EQ(IconWidth(icon), size) << "icon " << id;
+            DestroyIcon(icon);
+        }
+    }
+}
+
+TEST(Resources, TheHandCursorPointsWithTheTipOfItsFinger) {
+    const auto cursor = static_cast<HCURSOR>(
+        LoadImageW(Self(), MAKEINTRESOURCEW(IDC_HAND_CURSOR), IMAGE_CURSOR, 0, 0, LR_DEFAULTSIZE));
+    ASSERT_NE(cursor, nullptr);
+    ICONINFO info{};
+    ASSERT_TRUE(GetIconInfo(cursor, &info));
+    EXPECT_FALSE(info.fIcon);
+    EXPECT_EQ(info.xHotspot, 14u);
+    EXPECT_EQ(info.yHotspot, 0u);
+    if (info.hbmColor) DeleteObject(info.hbmColor);
+    if (info.hbmMask) DeleteObject(info.hbmMask);
+    DestroyCursor(cursor);
+}
+
+TEST(Resources, TheSplashLogoIsImage1SizedAndStandsOnTheKeyColour) {
+    const LoadedBitmap logo(IDB_SPLASH_LOGO);
+    ASSERT_NE(logo.handle, nullptr);
+    EXPECT_EQ(logo.bm.bmWidth, 475);
+    EXPECT_EQ(logo.bm.bmHeight, 380);
+    const COLORREF magenta = RGB(255, 0, 255);
+    for (const POINT p : {POINT{0, 0}, POINT{474, 0}, POINT{0, 379}, POINT{474, 379}})
+        EXPECT_EQ(PixelAt(logo.handle, p.x, p.y), magenta) << p.x << "," << p.y;
+    EXPECT_NE(PixelAt(logo.handle, 237, 300), magenta) << "no artwork where the name stands";
+}
+
+TEST(Resources, TheSideImagesAreNarrowColumnsOnTheWindowColour) {
+    for (const int id : {IDB_SIDE_LEFT, IDB_SIDE_RIGHT}) {
+        const LoadedBitmap side(id);
+        ASSERT_NE(side.handle, nullptr) << id;
+        EXPECT_GT(side.bm.bmHeight, 5 * side.bm.bmWidth) << id;
+        EXPECT_EQ(PixelAt(side.handle, 0, 0), RGB(0, 188, 223)) << id;
+        EXPECT_EQ(PixelAt(side.handle, side.bm.bmWidth - 1, side.bm.bmHeight - 1), RGB(0, 188, 223))
+            << id;
+    }
+}
+
+}  // namespace
