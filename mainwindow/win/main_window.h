@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "key_event.h"
+#include "main_window_rules.h"
 #include "settings_store.h"
 
 namespace vx::win {
@@ -15,5 +16,31 @@ namespace vx::win {
 // the message loop; the program ends (PostQuitMessage) when the main window closes.
 // `store` and `personal` must live as long as the window.
 HWND ShowMainWindow(HINSTANCE instance, SettingsStore& store, PersonalAlphabet& personal);
+
+// For the message loop: Tab, Shift+Tab and the arrow keys move between the main window's
+// controls. Returns true when the message was handled (do not translate or dispatch it then).
+bool HandleMainWindowDialogKeys(MSG& msg);
+
+// The program's main window, or nullptr before it exists and after it closed.
+HWND MainWindowHandle() noexcept;
+
+// The panel as it stands (for the preferences save). Requires the main window.
+PanelSnapshot ReadMainWindowPanel();
+
+// Re-labels the main window in the current language (the language window calls it).
+void ApplyMainWindowTexts();
+
+// The child-window id of a control and the command id of a tray menu item.
+constexpr int MainWindowControlId(ControlId id) noexcept {
+    return 100 + static_cast<int>(id);
+}
+constexpr int MainWindowMenuCommand(MenuId id) noexcept {
+    return 1000 + static_cast<int>(id);
+}
+
+// The windows a close request or the exit command closes first. Each registers its handle when
+// it is created and nullptr when it is destroyed.
+enum class SecondaryWindow { Language, Personal, Preferences, About, Splash, Count };
+void RegisterSecondaryWindow(SecondaryWindow which, HWND window) noexcept;
 
 }  // namespace vx::win

@@ -1,0 +1,1265 @@
+// frmOpciones: the program's one long-lived window. Its controls are the program's state: the key
+// handler reads them at every keystroke, the preferences save reads them, nothing mirrors them.
+// The rules live in main_window_rules.cpp; this file carries them out with the Windows API.
+#include "main_window.h"
+
+#include <commctrl.h>
+#include <shellapi.h>
+#include <uxtheme.h>
+
+#include <array>
+#include <cstdint>
+#include <cwchar>
+#include <deque>
+#include <string>
+#include <utility>
+
+#include "app_error.h"
+#include "keyboard_hook.h"
+#include "main_window_layout.h"
+#include "main_window_rules.h"
+#include "secondary_windows.h"
+#include "settings_keys.h"
+#include "string_catalog.h"
+#include "win_util.h"
+
+#include "resource_ids.h"
+
+namespace vx::win {
+namespace {
+
+constexpr wchar_t kClassName[] = L"VexaglyphOpciones";
+constexpr UINT kTrayCallback = WM_APP + 1;          // the shell's notifications for our icon
+constexpr UINT kApplyActivationLater = WM_APP + 2;  // a toggle made inside the keyboard hook
+constexpr UINT kShowPostedError = WM_APP + 3;       // an error raised inside the keyboard hook
+constexpr UINT kFocusToggle = WM_APP + 4;           // the spinner passes the focus on
+constexpr UINT kTrayIconId = 1;
+constexpr UINT_PTR kHoverTimer = 1;  // tmrMouse
+constexpr UINT kHoverInterval = 100;
+constexpr int kControlIdBase = MainWindowControlId(ControlId{});  // child id = base + ControlId
+constexpr int kMenuIdBase = MainWindowMenuCommand(MenuId{});      // command = base + MenuId
+constexpr UINT_PTR kInfoToolId = 1;                               // fraInfo's tooltip area
+
+COLORREF ToColor(Rgb c) {
+    return RGB(c.r, c.g, c.b);
+}
+
+std::wstring Message(int number) {
+    return Widen(StringCatalog::LoadMessage(number));
+}
+
+// ---- DPI and fonts ---------------------------------------------------------------------------
+
+UINT SystemDpi() {
+    WindowDC dc(nullptr);
+    const int dpi = dc.Get() ? GetDeviceCaps(dc.Get(), LOGPIXELSY) : 96;
+    return dpi > 0 ? static_cast<UINT>(dpi) : 96;
+}
+
+// GetDpiForWindow exists from Windows 10 1607 on; older systems scale with the system DPI.
+UINT WindowDpi(HWND window) {
+    using Fn = UINT(WINAPI*)(HWND);
+    static const Fn getDpi = [] {
+        const FARPROC p = GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow");
+        return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(p));
+    }();
+    if (getDpi && window) {
+        const UINT dpi = getDpi(window);
+        if (dpi != 0) return dpi;
+    }
+    return SystemDpi();
+}
+
+RECT ScaleRect(const RectTwips& r, UINT dpi) {
+    const int x = TwipsToPixels(r.x, dpi), y = TwipsToPixels(r.y, dpi);
+    return {x, y, x + TwipsToPixels(r.width, dpi), y + TwipsToPixels(r.height, dpi)};
+}
+
+int CALLBACK FoundFontFamily(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
+    *reinterpret_cast<bool*>(found) = true;
+    return 0;
+}
+
+bool FontInstalled(const wchar_t* face) {
+    LOGFONTW lf{};
+    lf.lfCharSet = DEFAULT_CHARSET;
+    wcsncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
+    bool found = false;
+    WindowDC dc(nullptr);
+    EnumFontFamiliesExW(dc.Get(), &lf, FoundFontFamily, reinterpret_cast<LPARAM>(&found), 0);
+    return found;
+}
+
+OwnedFont MakeFont(const FontDef& def, bool symbol, UINT dpi) {
+    const std::wstring face = Widen(def.face);
+    return OwnedFont(CreateFontW(-MulDiv(def.centipoints, static_cast<int>(dpi), 7200), 0, 0, 0,
+                                 def.bold ? FW_BOLD : FW_NORMAL, def.italic, FALSE, FALSE,
+                                 symbol ? SYMBOL_CHARSET : DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                                 CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH,
+                                 face.c_str()));
+}
+
+// ---- Secondary windows -------------------------------------------------------------------------
+
+std::array<HWND, static_cast<std::size_t>(SecondaryWindow::Count)> g_secondary{};
+
+HWND Secondary(SecondaryWindow which) {
+    const HWND w = g_secondary[static_cast<std::size_t>(which)];
+    return IsWindow(w) ? w : nullptr;
+}
+
+void CloseSecondary(SecondaryWindow which) {
+    if (const HWND w = Secondary(which)) SendMessageW(w, WM_CLOSE, 0, 0);
+}
+
+// ---- The window -------------------------------------------------------------------------------
+
+class MainWindow;
+MainWindow* g_main = nullptr;
+
+class MainWindow final : public KeyHookClient, private MainWindowLoadSink {
+  public:
+    MainWindow(HINSTANCE instance, SettingsStore& store, PersonalAlphabet& personal)
+        : instance_(instance), store_(store), personal_(personal) {}
+    MainWindow(const MainWindow&) = delete;
+    MainWindow& operator=(const MainWindow&) = delete;
+    ~MainWindow() = default;
+
+    HWND Create();
+    void Load();
+    HWND Handle() const noexcept { return hwnd_; }
+
+    PanelSnapshot ReadPanel();
+    void ApplyMainWindowTexts();
+    bool DialogKeys(MSG& msg) { return IsDialogMessageW(hwnd_, &msg) != FALSE; }
+
+    // KeyHookClient
+    TransformSettings ReadLiveSettings() override { return ToTransformSettings(ReadPanel()); }
+    void ToggleActivation() override;
+    std::string ReadAutoText() override { return ReadAutoTextSetting(store_); }
+    const PersonalAlphabet& Personal() override { return personal_; }
+    void PostError(int number, const std::string& description) noexcept override;
+
+    static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+
+  private:
+    LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
+    static LRESULT CALLBACK ControlProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id,
+                                        DWORD_PTR self);
+    LRESULT HandleControlMessage(ControlId id, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+
+    // Construction and scaling.
+    void CreateControls();
+    void CreateTooltips();
+    void CreateTrayMenu();
+    void ApplyDpi(UINT dpi);
+    void LoadIcons();
+    void ShowStateIcon();
+    void RenderToggleGlyph();
+
+    HWND Ctl(ControlId id) const { return controls_[static_cast<std::size_t>(id)]; }
+    bool Checked(ControlId id) const {
+        return SendMessageW(Ctl(id), BM_GETCHECK, 0, 0) != BST_UNCHECKED;
+    }
+    int CheckState(ControlId id) const {
+        return static_cast<int>(SendMessageW(Ctl(id), BM_GETCHECK, 0, 0));
+    }
+    void SetCheck(ControlId id, int state) {
+        SendMessageW(Ctl(id), BM_SETCHECK, state != 0 ? BST_CHECKED : BST_UNCHECKED, 0);
+    }
+    std::string Text(ControlId id) const;
+    void SetText(ControlId id, const std::string& text);
+    void SetTooltip(ControlId id, const std::wstring& text);
+    void SetMenuCaption(MenuId id, const std::wstring& text);
+    int OnState() const { return CheckState(ControlId::chkOn); }
+
+    // The panel.
+    void SelectModeNow(int n);
+    void SetSpinnerCount(int count);
+    int SpinnerCount() const;
+    void OnSpinnerScroll(WPARAM wp);
+
+    // Activation.
+    void ApplyActivationState();
+    void RefreshTrayIcon();
+
+    // Window states and closing.
+    void Minimize();
+    void Restore(bool toForeground);
+    void RequestClose(CloseOrigin origin);
+    void Unload();
+
+    // Events.
+    void OnCommand(int id, int code);
+    void OnMenu(MenuId id);
+    void OnTrayNotify(LPARAM lp);
+    void ShowTrayMenu();
+    void UpdateHoverHelp();
+    void Paint();
+    bool DrawGlyph(const DRAWITEMSTRUCT& di);
+    void OpenSecondary(void (*opener)(const SecondaryWindowContext&));
+
+    // MainWindowLoadSink
+    void ApplyTexts() override { ApplyMainWindowTexts(); }
+    void SetMinimized() override { startMinimized_ = true; }
+    void SelectMode(int n) override { SelectModeNow(n); }
+    void SetComma(int state) override { SetCheck(ControlId::chkComa, state); }
+    void SetCommaText(const std::string& text) override { SetText(ControlId::txtComa, text); }
+    void SetPoint(int state) override { SetCheck(ControlId::chkPunto, state); }
+    void SetPointText(const std::string& text) override { SetText(ControlId::txtPunto, text); }
+    void SetEspace(int state) override { SetCheck(ControlId::chkEspacio, state); }
+    void SetVowels(int state) override { SetCheck(ControlId::chkVocales, state); }
+    void SetVowelCount(const std::string& text, long long count) override;
+    void SetCaps(int state) override { SetCheck(ControlId::chkMayuROT, state); }
+    void SetOn(int state) override;
+    void ApplyActivationCaptions() override;
+    void InstallHook() override { InstallKeyboardHook(instance_, *this); }
+    void AddTrayIcon() override { RefreshTrayIcon(); }
+
+    HINSTANCE instance_;
+    SettingsStore& store_;
+    PersonalAlphabet& personal_;
+    HWND hwnd_ = nullptr;
+    UINT dpi_ = 96;
+    std::array<HWND, kControlCount> controls_{};
+    std::array<OwnedFont, kControlCount> fonts_;
+    HWND tooltip_ = nullptr;
+    bool webdings_ = false, wingdings_ = false;
+    OwnedBrush background_;
+    OwnedBrush white_;
+    OwnedBitmap toggleGlyph_;
+    std::array<OwnedIcon, 2> bigIcons_, smallIcons_;  // [0] active, [1] inactive
+    OwnedBitmap sideLeft_, sideRight_;
+    HCURSOR hand_ = nullptr;
+    OwnedCursor ownHand_;
+
+    OwnedMenu menuBar_;  // mnuMenu, never shown as a bar: its first item is the pop-up
+    HMENU popup_ = nullptr, methods_ = nullptr;
+    struct MenuPlace {
+        HMENU parent = nullptr;
+        UINT position = 0;
+    };
+    std::array<MenuPlace, 21> menuPlaces_{};
+
+    NOTIFYICONDATAW tray_{};  // as last added: removal needs the values of the last addition
+    bool trayAdded_ = false;
+    UINT taskbarCreated_ = 0;
+    bool created_ = false;  // the window owns this object only once CreateWindowExW succeeded
+    bool startMinimized_ = false;
+    std::deque<std::pair<int, std::string>> postedErrors_;
+};
+
+// ---- Creation -----------------------------------------------------------------------------------
+
+HWND MainWindow::Create() {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = WndProc;
+    wc.hInstance = instance_;
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.lpszClassName = kClassName;
+    RegisterClassExW(&wc);  // a second registration in the same process fails harmlessly
+
+    background_.Reset(CreateSolidBrush(ToColor(kBackground)));
+    white_.Reset(CreateSolidBrush(RGB(255, 255, 255)));
+    webdings_ = FontInstalled(L"Webdings");
+    wingdings_ = FontInstalled(L"Wingdings");
+    taskbarCreated_ = RegisterWindowMessageW(L"TaskbarCreated");
+
+    const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+    const HWND hwnd =
+        CreateWindowExW(WS_EX_CONTROLPARENT, kClassName, L"Vexaglyph", style, CW_USEDEFAULT,
+                        CW_USEDEFAULT, TwipsToPixels(kWindowWidthTwips, 96),
+                        TwipsToPixels(kWindowHeightTwips, 96), nullptr, nullptr, instance_, this);
+    if (!hwnd) throw AppError(kErrWindowPlacement, "The main window could not be created.");
+    created_ = true;
+    return hwnd;
+}
+
+void MainWindow::CreateControls() {
+    for (const ControlDef& c : MainWindowControls()) {
+        const bool first = c.id == ControlId::opt10;
+        DWORD style = WS_CHILD | (c.visible ? WS_VISIBLE : 0) | (c.enabled ? 0 : WS_DISABLED);
+        DWORD exStyle = 0;
+        const wchar_t* cls = L"BUTTON";
+        std::wstring caption = Widen(c.caption);
+        switch (c.kind) {
+            case ControlKind::Option:
+                style |= BS_AUTORADIOBUTTON | (first ? WS_GROUP | WS_TABSTOP : 0);
+                break;
+            case ControlKind::CheckBox:
+                style |= BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP;
+                break;
+            case ControlKind::TextBox:
+                cls = L"EDIT";
+                style |= ES_AUTOHSCROLL | ES_LEFT | WS_TABSTOP | WS_GROUP;
+                exStyle = WS_EX_CLIENTEDGE;
+                break;
+            case ControlKind::CountBox:
+                cls = L"EDIT";
+                style |= ES_CENTER | ES_READONLY | WS_TABSTOP | WS_GROUP;
+                exStyle = WS_EX_CLIENTEDGE;
+                break;
+            case ControlKind::Spinner:
+                cls = L"SCROLLBAR";
+                style |= SBS_VERT;
+                break;
+            case ControlKind::Toggle:
+                style |= BS_AUTOCHECKBOX | BS_PUSHLIKE | BS_BITMAP | WS_TABSTOP | WS_GROUP;
+                caption.clear();  // the accessible name: set with the tooltip
+                break;
+            case ControlKind::GlyphButton:
+                style |= BS_OWNERDRAW;
+                caption.clear();
+                break;
+            case ControlKind::HelpLabel:
+                cls = L"STATIC";
+                style |= SS_LEFT;
+                break;
+        }
+        const HWND h = CreateWindowExW(
+            exStyle, cls, caption.c_str(), style, 0, 0, 10, 10, hwnd_,
+            reinterpret_cast<HMENU>(static_cast<INT_PTR>(kControlIdBase + static_cast<int>(c.id))),
+            instance_, nullptr);
+        if (!h)
+            throw AppError(kErrWindowPlacement,
+                           "The control " + std::string(c.name) + " could not be created.");
+        controls_[static_cast<std::size_t>(c.id)] = h;
+        // Option buttons and check boxes draw their captions in blue on the window's colour; the
+        // visual styles would ignore both.
+        if (c.kind == ControlKind::Option || c.kind == ControlKind::CheckBox)
+            SetWindowTheme(h, L"", L"");
+        if (c.kind == ControlKind::TextBox || c.kind == ControlKind::CountBox ||
+            c.kind == ControlKind::Spinner)
+            SetWindowSubclass(h, ControlProc, static_cast<UINT_PTR>(c.id),
+                              reinterpret_cast<DWORD_PTR>(this));
+        if (c.kind == ControlKind::TextBox) SendMessageW(h, EM_LIMITTEXT, kPunctuationBoxLimit, 0);
+    }
+    // The spinner's positions 0..2 stand for the counts 4..2: its upper arrow raises the count.
+    SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, kMaxVowelCount - kMinVowelCount,
+                  0,         SpinnerPositionForCount(2),     0};
+    SetScrollInfo(Ctl(ControlId::VSNum), SB_CTL, &si, TRUE);
+    // The design state: mode 3 and active.
+    SendMessageW(Ctl(ControlId::opt3), BM_SETCHECK, BST_CHECKED, 0);
+    SendMessageW(Ctl(ControlId::chkComa), BM_SETCHECK, BST_CHECKED, 0);
+    SendMessageW(Ctl(ControlId::chkPunto), BM_SETCHECK, BST_CHECKED, 0);
+    SendMessageW(Ctl(ControlId::chkOn), BM_SETCHECK, BST_CHECKED, 0);
+}
+
+void MainWindow::CreateTooltips() {
+    tooltip_ =
+        CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                        WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
+                        CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr, instance_, nullptr);
+    if (!tooltip_) return;  // the window works without tooltips
+    SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, 400);
+    for (const ControlDef& c : MainWindowControls()) {
+        TTTOOLINFOW ti{};
+        ti.cbSize = TTTOOLINFOW_V2_SIZE;
+        ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+        ti.hwnd = hwnd_;
+        ti.uId = reinterpret_cast<UINT_PTR>(Ctl(c.id));
+        std::wstring text = Widen(c.tooltip);
+        ti.lpszText = text.data();
+        SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+    }
+    TTTOOLINFOW info{};
+    info.cbSize = TTTOOLINFOW_V2_SIZE;
+    info.uFlags = TTF_SUBCLASS;
+    info.hwnd = hwnd_;
+    info.uId = kInfoToolId;
+    std::wstring infoText = Widen(kFraInfoTooltip);
+    info.lpszText = infoText.data();
+    SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
+}
+
+void MainWindow::CreateTrayMenu() {
+    menuBar_.Reset(CreateMenu());
+    popup_ = CreatePopupMenu();
+    methods_ = CreatePopupMenu();
+    AppendMenuW(menuBar_.Get(), MF_POPUP, reinterpret_cast<UINT_PTR>(popup_), L"mnuMenu");
+    UINT top = 0, sub = 0;
+    for (const MenuItemDef& item : TrayMenuTable()) {
+        const HMENU parent = item.inMethodSubmenu ? methods_ : popup_;
+        const UINT position = item.inMethodSubmenu ? sub++ : top++;
+        const std::wstring caption =
+            item.fixedCaption.empty() ? Widen(item.name) : Widen(item.fixedCaption);
+        const UINT id = static_cast<UINT>(kMenuIdBase + static_cast<int>(item.id));
+        if (item.id == MenuId::mnuRaya)
+            AppendMenuW(parent, MF_SEPARATOR, id, nullptr);
+        else if (item.id == MenuId::mnuMetod)
+            AppendMenuW(parent, MF_POPUP, reinterpret_cast<UINT_PTR>(methods_), caption.c_str());
+        else
+            AppendMenuW(parent, MF_STRING, id, caption.c_str());
+        menuPlaces_[static_cast<std::size_t>(item.id)] = {parent, position};
+    }
+    SetMenuDefaultItem(popup_, kMenuIdBase + static_cast<int>(MenuId::mnuResta), FALSE);
+}
+
+// Everything measured in twips follows the monitor's DPI: sizes, places, fonts, pictures.
+void MainWindow::ApplyDpi(UINT dpi) {
+    dpi_ = dpi;
+    for (const ControlDef& c : MainWindowControls()) {
+        const RECT r = ScaleRect(c.rect, dpi);
+        SetWindowPos(Ctl(c.id), nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        const bool symbol = c.symbol != SymbolFont::None;
+        fonts_[static_cast<std::size_t>(c.id)] = MakeFont(c.font, symbol, dpi);
+        if (!symbol)
+            SendMessageW(Ctl(c.id), WM_SETFONT,
+                         reinterpret_cast<WPARAM>(fonts_[static_cast<std::size_t>(c.id)].Get()),
+                         TRUE);
+    }
+    if (tooltip_) {
+        TTTOOLINFOW info{};
+        info.cbSize = TTTOOLINFOW_V2_SIZE;
+        info.hwnd = hwnd_;
+        info.uId = kInfoToolId;
+        info.rect = ScaleRect(kFraInfo, dpi);
+        SendMessageW(tooltip_, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&info));
+    }
+    LoadIcons();
+    ShowStateIcon();
+    RenderToggleGlyph();
+    InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+void MainWindow::LoadIcons() {
+    const auto load = [&](int id, int metric) {
+        const int size = GetSystemMetrics(metric);
+        return OwnedIcon(static_cast<HICON>(
+            LoadImageW(instance_, MAKEINTRESOURCEW(id), IMAGE_ICON, size, size, 0)));
+    };
+    bigIcons_ = {load(IDI_ACTIVE, SM_CXICON), load(IDI_INACTIVE, SM_CXICON)};
+    smallIcons_ = {load(IDI_ACTIVE, SM_CXSMICON), load(IDI_INACTIVE, SM_CXSMICON)};
+    const auto bitmap = [&](int id) {
+        return OwnedBitmap(static_cast<HBITMAP>(
+            LoadImageW(instance_, MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+    };
+    if (!sideLeft_) sideLeft_ = bitmap(IDB_SIDE_LEFT);
+    if (!sideRight_) sideRight_ = bitmap(IDB_SIDE_RIGHT);
+    if (!hand_) {
+        ownHand_.Reset(static_cast<HCURSOR>(LoadImageW(instance_, MAKEINTRESOURCEW(IDC_HAND_CURSOR),
+                                                       IMAGE_CURSOR, 0, 0, LR_DEFAULTSIZE)));
+        hand_ = ownHand_ ? ownHand_.Get() : LoadCursorW(nullptr, IDC_HAND);
+    }
+}
+
+// The window's icon: the active or the inactive notepad.
+void MainWindow::ShowStateIcon() {
+    const std::size_t which = OnState() != 0 ? 0 : 1;
+    if (bigIcons_[which])
+        SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcons_[which].Get()));
+    if (smallIcons_[which])
+        SendMessageW(hwnd_, WM_SETICON, ICON_SMALL,
+                     reinterpret_cast<LPARAM>(smallIcons_[which].Get()));
+}
+
+// A disabled picture: its grey shades, faded toward the background it stands on.
+void DrawIconGreyed(HDC dc, HICON icon, int x, int y, int size, COLORREF background) {
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = size;
+    bi.bmiHeader.biHeight = -size;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    OwnedBitmap dib(CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!dib || !bits) return;
+    const HDC mem = CreateCompatibleDC(dc);
+    const HGDIOBJ old = SelectObject(mem, dib.Get());
+    const RECT all{0, 0, size, size};
+    OwnedBrush fill(CreateSolidBrush(background));
+    FillRect(mem, &all, fill.Get());
+    DrawIconEx(mem, 0, 0, icon, size, size, 0, nullptr, DI_NORMAL);
+    GdiFlush();
+    auto* pixel = static_cast<std::uint8_t*>(bits);  // blue, green, red, unused
+    const int bgGrey =
+        (GetRValue(background) * 30 + GetGValue(background) * 59 + GetBValue(background) * 11) /
+        100;
+    for (int i = 0; i < size * size; ++i, pixel += 4) {
+        const int grey = (pixel[2] * 30 + pixel[1] * 59 + pixel[0] * 11) / 100;
+        const auto faded = static_cast<std::uint8_t>((grey + 2 * bgGrey) / 3);
+        pixel[0] = pixel[1] = pixel[2] = faded;
+    }
+    BitBlt(dc, x, y, size, size, mem, 0, 0, SRCCOPY);
+    SelectObject(mem, old);
+    DeleteDC(mem);
+}
+
+// A glyph: the symbol-font character where the font exists, else the picture standing for it.
+void DrawGlyphInto(HDC dc, const RECT& r, const ControlDef& def, std::string_view glyph,
+                   int picture, bool fontInstalled, HFONT font, HINSTANCE instance, UINT dpi,
+                   bool disabled, int offset) {
+    if (fontInstalled) {
+        const HGDIOBJ old = SelectObject(dc, font);
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, disabled ? GetSysColor(COLOR_GRAYTEXT) : ToColor(kBlueText));
+        RECT t = r;
+        OffsetRect(&t, offset, offset);
+        const std::wstring text = Widen(glyph);
+        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &t,
+                  DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        SelectObject(dc, old);
+        return;
+    }
+    // The picture is as tall as the glyph would be: the font's size in points at this DPI.
+    const int size = MulDiv(def.font.centipoints, static_cast<int>(dpi), 7200) * 4 / 3;
+    OwnedIcon icon(static_cast<HICON>(
+        LoadImageW(instance, MAKEINTRESOURCEW(picture), IMAGE_ICON, size, size, 0)));
+    if (!icon) return;
+    const int x = (r.left + r.right - size) / 2 + offset,
+              y = (r.top + r.bottom - size) / 2 + offset;
+    if (disabled)
+        DrawIconGreyed(dc, icon.Get(), x, y, size, GetBkColor(dc));
+    else
+        DrawIconEx(dc, x, y, icon.Get(), size, size, 0, nullptr, DI_NORMAL);
+}
+
+// chkOn stays a real check box (its check is the activation state); its glyph is a bitmap.
+void MainWindow::RenderToggleGlyph() {
+    const HWND toggle = Ctl(ControlId::chkOn);
+    RECT rc;
+    GetClientRect(toggle, &rc);
+    const int inset = MulDiv(6, static_cast<int>(dpi_), 96);
+    const int w = rc.right - 2 * inset, h = rc.bottom - 2 * inset;
+    if (w <= 0 || h <= 0) return;
+    WindowDC screen(nullptr);
+    OwnedBitmap bitmap(CreateCompatibleBitmap(screen.Get(), w, h));
+    const HDC dc = CreateCompatibleDC(screen.Get());
+    const HGDIOBJ old = SelectObject(dc, bitmap.Get());
+    const RECT r{0, 0, w, h};
+    FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
+    const ActivationDisplay show = ActivationDisplayFor(OnState());
+    const ControlDef& def = Control(ControlId::chkOn);
+    DrawGlyphInto(dc, r, def, show.glyph, show.glyphPicture, wingdings_,
+                  fonts_[static_cast<std::size_t>(ControlId::chkOn)].Get(), instance_, dpi_, false,
+                  0);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    SendMessageW(toggle, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap.Get()));
+    toggleGlyph_ = std::move(bitmap);  // the button does not own it; drop the old one only now
+}
+
+bool MainWindow::DrawGlyph(const DRAWITEMSTRUCT& di) {
+    const auto index = static_cast<int>(di.CtlID) - kControlIdBase;
+    if (index < 0 || index >= kControlCount) return false;
+    const ControlDef& def = MainWindowControls()[static_cast<std::size_t>(index)];
+    if (def.kind != ControlKind::GlyphButton) return false;
+    const bool pressed = (di.itemState & ODS_SELECTED) != 0;
+    const bool disabled = (di.itemState & ODS_DISABLED) != 0;
+    RECT r = di.rcItem;
+    if (def.id == ControlId::cmdPerso) {
+        // A small white graphical button.
+        FillRect(di.hDC, &r, white_.Get());
+        SetBkColor(di.hDC, RGB(255, 255, 255));
+        DrawEdge(di.hDC, &r, pressed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
+    } else {
+        FillRect(di.hDC, &r, background_.Get());  // a label: the window shows through
+        SetBkColor(di.hDC, ToColor(kBackground));
+    }
+    const bool fontInstalled = def.symbol == SymbolFont::Wingdings ? wingdings_ : webdings_;
+    DrawGlyphInto(di.hDC, r, def, def.caption, def.glyphPicture, fontInstalled,
+                  fonts_[static_cast<std::size_t>(index)].Get(), instance_, dpi_, disabled,
+                  pressed ? MulDiv(1, static_cast<int>(dpi_), 96) : 0);
+    if ((di.itemState & ODS_FOCUS) && def.id == ControlId::cmdPerso) {
+        InflateRect(&r, -3, -3);
+        DrawFocusRect(di.hDC, &r);
+    }
+    return true;
+}
+
+// ---- Texts
+// ----------------------------------------------------------------------------------------
+
+std::string MainWindow::Text(ControlId id) const {
+    const HWND h = Ctl(id);
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(h)) + 1, L'\0');
+    text.resize(
+        static_cast<std::size_t>(GetWindowTextW(h, text.data(), static_cast<int>(text.size()))));
+    return Narrow(text);
+}
+
+void MainWindow::SetText(ControlId id, const std::string& text) {
+    SetWindowTextW(Ctl(id), Widen(text).c_str());
+}
+
+void MainWindow::SetTooltip(ControlId id, const std::wstring& text) {
+    const ControlDef& def = Control(id);
+    // A glyph says nothing to a screen reader: its window text is its tooltip.
+    if (def.kind == ControlKind::GlyphButton || def.kind == ControlKind::Toggle)
+        SetWindowTextW(Ctl(id), text.c_str());
+    if (!tooltip_) return;
+    TTTOOLINFOW ti{};
+    ti.cbSize = TTTOOLINFOW_V2_SIZE;
+    ti.hwnd = hwnd_;
+    ti.uId = reinterpret_cast<UINT_PTR>(Ctl(id));
+    std::wstring copy = text;
+    ti.lpszText = copy.data();
+    SendMessageW(tooltip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&ti));
+}
+
+void MainWindow::SetMenuCaption(MenuId id, const std::wstring& text) {
+    const MenuPlace& place = menuPlaces_[static_cast<std::size_t>(id)];
+    if (!place.parent) return;
+    MENUITEMINFOW mi{};
+    mi.cbSize = sizeof mi;
+    mi.fMask = MIIM_STRING;
+    std::wstring copy = text;
+    mi.dwTypeData = copy.data();
+    SetMenuItemInfoW(place.parent, place.position, TRUE, &mi);
+}
+
+void MainWindow::ApplyMainWindowTexts() {
+    const int on = OnState();
+    for (const TextStep& step : MainWindowTextSteps()) {
+        const std::wstring text = Message(StepMessage(step, on)) + Widen(step.suffix);
+        switch (step.target.kind) {
+            case TextTarget::Kind::Window:
+                SetWindowTextW(hwnd_, text.c_str());
+                break;
+            case TextTarget::Kind::Menu:
+                SetMenuCaption(step.target.menu, text);
+                break;
+            case TextTarget::Kind::Control:
+                if (step.property == TextProperty::Tooltip)
+                    SetTooltip(step.target.control, text);
+                else
+                    SetWindowTextW(Ctl(step.target.control), text.c_str());
+                break;
+        }
+    }
+}
+
+// ---- The panel ----------------------------------------------------------------------------------
+
+PanelSnapshot MainWindow::ReadPanel() {
+    PanelSnapshot p;
+    p.on = OnState();
+    p.selected = 0;
+    for (const ControlDef& c : MainWindowControls())
+        if (c.kind == ControlKind::Option && Checked(c.id)) p.selected = c.mode;
+    p.comma = CheckState(ControlId::chkComa);
+    p.commaText = Text(ControlId::txtComa);
+    p.point = CheckState(ControlId::chkPunto);
+    p.pointText = Text(ControlId::txtPunto);
+    p.espace = CheckState(ControlId::chkEspacio);
+    p.vowels = CheckState(ControlId::chkVocales);
+    p.vowelCount = Text(ControlId::txtNum);
+    p.caps = CheckState(ControlId::chkMayuROT);
+    p.capsShown = IsWindowVisible(Ctl(ControlId::chkMayuROT)) != FALSE;
+    return p;
+}
+
+void MainWindow::SelectModeNow(int n) {
+    const ModeControlStates s = SelectModeStates(n);
+    for (const ControlDef& c : MainWindowControls())
+        if (c.kind == ControlKind::Option)
+            SendMessageW(Ctl(c.id), BM_SETCHECK, c.mode == s.mode ? BST_CHECKED : BST_UNCHECKED, 0);
+    EnableWindow(Ctl(ControlId::cmdPerso), s.persoEnabled);
+    const int vowels = s.vowelsShown ? SW_SHOWNA : SW_HIDE;
+    if (s.vowelsCleared) SetCheck(ControlId::chkVocales, 0);
+    for (ControlId id : {ControlId::chkVocales, ControlId::txtNum, ControlId::VSNum})
+        ShowWindow(Ctl(id), vowels);
+    ShowWindow(Ctl(ControlId::chkMayuROT), s.mayuRotShown ? SW_SHOWNA : SW_HIDE);
+    EnableWindow(Ctl(ControlId::chkEspacio), s.espacioEnabled);
+    for (const MenuItemDef& item : TrayMenuTable())
+        if (item.inMethodSubmenu)
+            CheckMenuItem(methods_, static_cast<UINT>(kMenuIdBase + static_cast<int>(item.id)),
+                          MF_BYCOMMAND | (item.mode == s.mode ? MF_CHECKED : MF_UNCHECKED));
+}
+
+int MainWindow::SpinnerCount() const {
+    return CountForSpinnerPosition(GetScrollPos(Ctl(ControlId::VSNum), SB_CTL));
+}
+
+void MainWindow::SetSpinnerCount(int count) {
+    const HWND spinner = Ctl(ControlId::VSNum);
+    const int before = GetScrollPos(spinner, SB_CTL);
+    const int after = SpinnerPositionForCount(count);
+    if (after == before) return;
+    SetScrollPos(spinner, SB_CTL, after, TRUE);
+    // Every change of the spinner's value shows in txtNum.
+    SetText(ControlId::txtNum, std::to_string(CountForSpinnerPosition(after)));
+}
+
+void MainWindow::SetVowelCount(const std::string& text, long long count) {
+    SetText(ControlId::txtNum, text);
+    const int clamped = static_cast<int>(count < kMinVowelCount   ? kMinVowelCount
+                                         : count > kMaxVowelCount ? kMaxVowelCount
+                                                                  : count);
+    SetScrollPos(Ctl(ControlId::VSNum), SB_CTL, SpinnerPositionForCount(clamped), TRUE);
+}
+
+void MainWindow::OnSpinnerScroll(WPARAM wp) {
+    const int position = GetScrollPos(Ctl(ControlId::VSNum), SB_CTL);
+    int target = position;
+    switch (LOWORD(wp)) {
+        case SB_LINEUP:
+        case SB_PAGEUP:
+            target = position - 1;
+            break;
+        case SB_LINEDOWN:
+        case SB_PAGEDOWN:
+            target = position + 1;
+            break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION:
+            target = static_cast<short>(HIWORD(wp));
+            break;
+        case SB_TOP:
+            target = 0;
+            break;
+        case SB_BOTTOM:
+            target = kMaxVowelCount - kMinVowelCount;
+            break;
+        default:
+            return;
+    }
+    SetSpinnerCount(CountForSpinnerPosition(target));
+}
+
+// ---- Activation ---------------------------------------------------------------------------------
+
+void MainWindow::ApplyActivationState() {
+    const ActivationDisplay show = ActivationDisplayFor(OnState());
+    RenderToggleGlyph();
+    SetTooltip(ControlId::chkOn, Message(show.toggleTooltip));
+    ShowStateIcon();
+    RefreshTrayIcon();
+    SetMenuCaption(MenuId::mnuActi, Message(show.menuCaption));
+}
+
+// Called from inside the keyboard hook (F8): the state flips at once, the displays (the tray
+// among them, which waits on the shell) follow after the hook has returned.
+void MainWindow::ToggleActivation() {
+    SetCheck(ControlId::chkOn, ToggledState(OnState()));
+    PostMessageW(hwnd_, kApplyActivationLater, 0, 0);
+}
+
+void MainWindow::SetOn(int state) {
+    const int before = OnState();
+    SetCheck(ControlId::chkOn, state);
+    if (OnState() != before) ApplyActivationState();
+}
+
+void MainWindow::ApplyActivationCaptions() {
+    const ActivationDisplay show = ActivationDisplayFor(OnState());
+    SetMenuCaption(MenuId::mnuActi, Message(show.menuCaption));
+    SetTooltip(ControlId::chkOn, Message(show.toggleTooltip));
+}
+
+void MainWindow::RefreshTrayIcon() {
+    const ActivationDisplay show = ActivationDisplayFor(OnState());
+    const std::size_t which = OnState() != 0 ? 0 : 1;
+    tray_ = NOTIFYICONDATAW{};
+    tray_.cbSize = sizeof tray_;
+    tray_.hWnd = hwnd_;
+    tray_.uID = kTrayIconId;
+    tray_.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    tray_.uCallbackMessage = kTrayCallback;
+    tray_.hIcon =
+        smallIcons_[which] ? smallIcons_[which].Get() : LoadIconW(nullptr, IDI_APPLICATION);
+    const std::wstring tip = Message(show.trayTip);
+    wcsncpy(tray_.szTip, tip.c_str(), std::size(tray_.szTip) - 1);
+    // Changed in place, so the icon keeps its place in the notification area and there is never
+    // more than one; added when it is not there (the first time, or after the shell lost it).
+    // Failures are not reported.
+    if (!trayAdded_ || !Shell_NotifyIconW(NIM_MODIFY, &tray_)) Shell_NotifyIconW(NIM_ADD, &tray_);
+    trayAdded_ = true;
+}
+
+void MainWindow::PostError(int number, const std::string& description) noexcept {
+    try {
+        postedErrors_.emplace_back(number, description);
+    } catch (...) {
+        return;
+    }
+    PostMessageW(hwnd_, kShowPostedError, 0, 0);
+}
+
+// ---- Window states and closing
+// --------------------------------------------------------------------
+
+void MainWindow::Minimize() {
+    // A hidden window stays hidden; it is minimized already.
+    if (IsWindowVisible(hwnd_)) ShowWindow(hwnd_, SW_MINIMIZE);
+}
+
+void MainWindow::Restore(bool toForeground) {
+    CloseSecondary(SecondaryWindow::About);
+    ShowWindow(hwnd_, IsIconic(hwnd_) ? SW_RESTORE : SW_SHOW);
+    if (toForeground) SetForegroundWindow(hwnd_);
+}
+
+void MainWindow::RequestClose(CloseOrigin origin) {
+    // Closed first, also when the close is then cancelled.
+    CloseSecondary(SecondaryWindow::Preferences);
+    CloseSecondary(SecondaryWindow::About);
+    CloseSecondary(SecondaryWindow::Splash);
+    CloseDecision decision;
+    if (!Guarded(hwnd_, [&] { decision = DecideClose(origin, store_); })) decision = {};
+    switch (decision.action) {
+        case CloseAction::Minimize:
+            Minimize();
+            return;
+        case CloseAction::Ask: {
+            std::wstring question, title;
+            if (!Guarded(hwnd_, [&] {
+                    question = Message(decision.question);
+                    title = Message(kConfirmTitleMessage);
+                }))
+                break;
+            if (MessageBoxW(hwnd_, question.c_str(), title.c_str(),
+                            MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+                return;
+            break;
+        }
+        case CloseAction::Close:
+            break;
+    }
+    DestroyWindow(hwnd_);
+}
+
+void MainWindow::Unload() {
+    KillTimer(hwnd_, kHoverTimer);
+    if (trayAdded_) Shell_NotifyIconW(NIM_DELETE, &tray_);
+    trayAdded_ = false;
+    RemoveKeyboardHook();
+}
+
+// ---- Events
+// ---------------------------------------------------------------------------------------
+
+void MainWindow::OpenSecondary(void (*opener)(const SecondaryWindowContext&)) {
+    opener(SecondaryWindowContext{instance_, hwnd_, store_, personal_});
+}
+
+void MainWindow::OnCommand(int id, int code) {
+    if (id >= kMenuIdBase) {
+        OnMenu(static_cast<MenuId>(id - kMenuIdBase));
+        return;
+    }
+    const int index = id - kControlIdBase;
+    if (index < 0 || index >= kControlCount) return;
+    const ControlDef& def = MainWindowControls()[static_cast<std::size_t>(index)];
+    if (def.kind == ControlKind::Option && code == BN_CLICKED) {
+        SelectModeNow(def.mode);
+        return;
+    }
+    if ((def.kind == ControlKind::TextBox || def.kind == ControlKind::CountBox) &&
+        code == EN_SETFOCUS) {
+        // Select after the click that gave the focus has placed the caret.
+        PostMessageW(Ctl(def.id), EM_SETSEL, 0, -1);
+        return;
+    }
+    if (code != BN_CLICKED) return;
+    switch (def.id) {
+        case ControlId::chkOn:
+            ApplyActivationState();  // the button has changed its own check already
+            break;
+        case ControlId::lblOk:
+            Minimize();
+            break;
+        case ControlId::lblPreferencias:
+            OpenSecondary(OpenPreferencesWindow);
+            break;
+        case ControlId::lblAcerca:
+            OpenSecondary(OpenAboutWindow);
+            break;
+        case ControlId::lblCerrar:
+            for (SecondaryWindow w :
+                 {SecondaryWindow::Language, SecondaryWindow::Personal,
+                  SecondaryWindow::Preferences, SecondaryWindow::About, SecondaryWindow::Splash})
+                CloseSecondary(w);
+            RequestClose(CloseOrigin::Program);
+            break;
+        case ControlId::cmdPerso:
+            OpenSecondary(OpenPersonalWindow);
+            break;
+        default:
+            break;
+    }
+}
+
+void MainWindow::OnMenu(MenuId id) {
+    for (const MenuItemDef& item : TrayMenuTable())
+        if (item.id == id && item.inMethodSubmenu) {
+            SelectModeNow(item.mode);
+            return;
+        }
+    switch (id) {
+        case MenuId::mnuResta:
+            Restore(false);
+            break;
+        case MenuId::mnuActi:
+            ToggleActivation();
+            break;
+        case MenuId::mnuIdioma:
+            OpenSecondary(OpenLanguageWindow);
+            break;
+        case MenuId::mnuPrefe:
+            OpenSecondary(OpenPreferencesWindow);
+            break;
+        case MenuId::mnuAcerca:
+            OpenSecondary(OpenAboutWindow);
+            break;
+        case MenuId::mnuMini:
+            Minimize();
+            break;
+        case MenuId::mnuSalir:
+            RequestClose(CloseOrigin::Program);
+            break;
+        default:
+            break;
+    }
+}
+
+void MainWindow::OnTrayNotify(LPARAM lp) {
+    const HWND preferences = Secondary(SecondaryWindow::Preferences);
+    const bool preferencesVisible = preferences && IsWindowVisible(preferences);
+    switch (TrayActionFor(LOWORD(lp), preferencesVisible)) {
+        case TrayAction::Restore:
+            Restore(true);
+            break;
+        case TrayAction::ShowMenu:
+            ShowTrayMenu();
+            break;
+        case TrayAction::None:
+            break;
+    }
+}
+
+void MainWindow::ShowTrayMenu() {
+    POINT pt;
+    GetCursorPos(&pt);
+    // Without the foreground the menu would stay open when the user clicks elsewhere.
+    SetForegroundWindow(hwnd_);
+    TrackPopupMenu(popup_, TPM_RIGHTBUTTON | TPM_RIGHTALIGN | TPM_BOTTOMALIGN, pt.x, pt.y, 0, hwnd_,
+                   nullptr);
+    PostMessageW(hwnd_, WM_NULL, 0, 0);
+}
+
+void MainWindow::UpdateHoverHelp() {
+    POINT pt;
+    if (!GetCursorPos(&pt)) return;
+    const HWND under = WindowFromPoint(pt);
+    std::optional<ControlId> control;
+    for (const HoverHelpRow& row : HoverHelpTable())
+        if (Ctl(row.control) == under) {
+            control = row.control;
+            break;
+        }
+    const std::string text = StringCatalog::LoadMessage(HoverHelpMessage(control));
+    // Rewriting an unchanged text would only make the label flicker.
+    if (Text(ControlId::lblAyuda) != text) SetText(ControlId::lblAyuda, text);
+}
+
+void MainWindow::Paint() {
+    PAINTSTRUCT ps;
+    const HDC dc = BeginPaint(hwnd_, &ps);
+    // The decorative side images.
+    SetStretchBltMode(dc, HALFTONE);
+    for (const auto& [bitmap, place] :
+         {std::pair{sideLeft_.Get(), kSideLeft}, std::pair{sideRight_.Get(), kSideRight}}) {
+        if (!bitmap) continue;
+        BITMAP bm{};
+        GetObjectW(bitmap, sizeof bm, &bm);
+        const RECT r = ScaleRect(place, dpi_);
+        const HDC mem = CreateCompatibleDC(dc);
+        const HGDIOBJ old = SelectObject(mem, bitmap);
+        StretchBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, mem, 0, 0, bm.bmWidth,
+                   bm.bmHeight, SRCCOPY);
+        SelectObject(mem, old);
+        DeleteDC(mem);
+    }
+    // shaBotones: a rounded rectangle with a 3-pixel border around the bottom row.
+    const int border = MulDiv(kShaBotonesBorderPixels, static_cast<int>(dpi_), 96);
+    const HPEN pen = CreatePen(PS_INSIDEFRAME, border, ToColor(kFrameLine));
+    const HGDIOBJ oldPen = SelectObject(dc, pen);
+    const HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+    const RECT sha = ScaleRect(kShaBotones, dpi_);
+    const int round = MulDiv(24, static_cast<int>(dpi_), 96);
+    RoundRect(dc, sha.left, sha.top, sha.right, sha.bottom, round, round);
+    SelectObject(dc, oldBrush);
+    SelectObject(dc, oldPen);
+    DeleteObject(pen);
+    // fraInfo: a frame around the help label.
+    RECT info = ScaleRect(kFraInfo, dpi_);
+    DrawEdge(dc, &info, EDGE_ETCHED, BF_RECT);
+    EndPaint(hwnd_, &ps);
+}
+
+void MainWindow::Load() {
+    // Centred on the screen, in twips as the window's sizes are given.
+    RECT wr;
+    GetWindowRect(hwnd_, &wr);
+    const double perTwip = static_cast<double>(dpi_) / 1440.0;
+    const long long left =
+        CentredOffset(GetSystemMetrics(SM_CXSCREEN) / perTwip, (wr.right - wr.left) / perTwip);
+    const long long top =
+        CentredOffset(GetSystemMetrics(SM_CYSCREEN) / perTwip, (wr.bottom - wr.top) / perTwip);
+    SetWindowPos(hwnd_, nullptr, TwipsToPixels(static_cast<int>(left), dpi_),
+                 TwipsToPixels(static_cast<int>(top), dpi_), 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+
+    wchar_t path[MAX_PATH * 2] = {};
+    GetModuleFileNameW(nullptr, path, static_cast<DWORD>(std::size(path)));
+    std::wstring folder(path);
+    folder.resize(folder.find_last_of(L"\\/") == std::wstring::npos ? 0
+                                                                    : folder.find_last_of(L"\\/"));
+    // A value that cannot be used ends the load at its step; the window is shown all the same.
+    Guarded(hwnd_, [&] { RunMainWindowLoad(store_, *this, Narrow(folder)); });
+    ShowWindow(hwnd_, startMinimized_ ? SW_SHOWMINNOACTIVE : SW_SHOW);
+    UpdateWindow(hwnd_);
+}
+
+// ---- Message routing
+// ------------------------------------------------------------------------------
+
+LRESULT CALLBACK MainWindow::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_NCCREATE) {
+        auto* self = static_cast<MainWindow*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
+        self->hwnd_ = hwnd;
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    }
+    auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (!self) return DefWindowProcW(hwnd, msg, wp, lp);
+    if (msg == WM_NCDESTROY) {
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+        if (g_main == self) g_main = nullptr;
+        self->hwnd_ = nullptr;
+        if (self->created_) {
+            delete self;
+            PostQuitMessage(0);
+        }
+        return DefWindowProcW(hwnd, msg, wp, lp);
+    }
+    LRESULT result = 0;
+    bool handled = false;
+    Guarded(hwnd, [&] {
+        result = self->HandleMessage(msg, wp, lp);
+        handled = true;
+    });
+    if (msg == WM_CREATE && !handled) return -1;  // the window is unusable without its controls
+    return handled ? result : DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == taskbarCreated_ && taskbarCreated_ != 0) {
+        // Explorer restarted: without the icon a hidden window could not be reached.
+        if (trayAdded_) Shell_NotifyIconW(NIM_ADD, &tray_);
+        return 0;
+    }
+    switch (msg) {
+        case WM_CREATE:
+            dpi_ = WindowDpi(hwnd_);
+            CreateControls();
+            CreateTooltips();
+            CreateTrayMenu();
+            SetWindowPos(hwnd_, nullptr, 0, 0, TwipsToPixels(kWindowWidthTwips, dpi_),
+                         TwipsToPixels(kWindowHeightTwips, dpi_),
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+            ApplyDpi(dpi_);
+            SetTimer(hwnd_, kHoverTimer, kHoverInterval, nullptr);
+            return 0;
+        case WM_DPICHANGED: {
+            const RECT* suggested = reinterpret_cast<const RECT*>(lp);
+            SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top,
+                         suggested->right - suggested->left, suggested->bottom - suggested->top,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+            ApplyDpi(HIWORD(wp));
+            return 0;
+        }
+        case WM_ERASEBKGND: {
+            RECT r;
+            GetClientRect(hwnd_, &r);
+            FillRect(reinterpret_cast<HDC>(wp), &r, background_.Get());
+            return 1;
+        }
+        case WM_PAINT:
+            Paint();
+            return 0;
+        case WM_CTLCOLORSTATIC: {
+            const HDC dc = reinterpret_cast<HDC>(wp);
+            if (reinterpret_cast<HWND>(lp) == Ctl(ControlId::txtNum)) {
+                SetBkColor(dc, RGB(255, 255, 255));
+                return reinterpret_cast<LRESULT>(white_.Get());
+            }
+            SetTextColor(dc, ToColor(kBlueText));
+            SetBkColor(dc, ToColor(kBackground));
+            SetBkMode(dc, TRANSPARENT);
+            return reinterpret_cast<LRESULT>(background_.Get());
+        }
+        case WM_DRAWITEM:
+            return DrawGlyph(*reinterpret_cast<const DRAWITEMSTRUCT*>(lp)) ? TRUE : FALSE;
+        case WM_SETCURSOR: {
+            const HWND over = reinterpret_cast<HWND>(wp);
+            for (ControlId id : {ControlId::lblOk, ControlId::lblPreferencias, ControlId::lblAcerca,
+                                 ControlId::lblCerrar, ControlId::cmdPerso})
+                if (over == Ctl(id) && hand_) {
+                    SetCursor(hand_);
+                    return TRUE;
+                }
+            return DefWindowProcW(hwnd_, msg, wp, lp);
+        }
+        case WM_COMMAND:
+            OnCommand(LOWORD(wp), HIWORD(wp));
+            return 0;
+        case WM_VSCROLL:
+            if (reinterpret_cast<HWND>(lp) == Ctl(ControlId::VSNum)) OnSpinnerScroll(wp);
+            return 0;
+        case WM_TIMER:
+            if (wp == kHoverTimer) UpdateHoverHelp();
+            return 0;
+        case kTrayCallback:
+            OnTrayNotify(lp);
+            return 0;
+        case kApplyActivationLater:
+            ApplyActivationState();
+            return 0;
+        case kShowPostedError:
+            while (!postedErrors_.empty()) {
+                const auto [number, text] = postedErrors_.front();
+                postedErrors_.pop_front();
+                ShowErrorBox(hwnd_, number, text);
+            }
+            return 0;
+        case kFocusToggle:
+            SetFocus(Ctl(ControlId::chkOn));
+            return 0;
+        case WM_SIZE:
+            if (ShouldHideWhenMinimized(wp == SIZE_MINIMIZED, store_)) ShowWindow(hwnd_, SW_HIDE);
+            return 0;
+        case WM_SYSCOMMAND:
+            if ((wp & 0xFFF0) == SC_CLOSE) {
+                RequestClose(CloseOrigin::TitleBar);
+                return 0;
+            }
+            return DefWindowProcW(hwnd_, msg, wp, lp);
+        case WM_CLOSE:
+            // Not through the system menu: the Task Manager or another program closes us.
+            RequestClose(CloseOrigin::TaskManager);
+            return 0;
+        case WM_QUERYENDSESSION: {
+            CloseSecondary(SecondaryWindow::Preferences);
+            CloseSecondary(SecondaryWindow::About);
+            CloseSecondary(SecondaryWindow::Splash);
+            const CloseDecision decision = DecideClose(CloseOrigin::SessionEnd, store_);
+            if (decision.action != CloseAction::Ask) return TRUE;
+            return MessageBoxW(hwnd_, Message(decision.question).c_str(),
+                               Message(kConfirmTitleMessage).c_str(),
+                               MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+        }
+        case WM_ENDSESSION:
+            if (wp) DestroyWindow(hwnd_);
+            return 0;
+        case WM_DESTROY:
+            Unload();
+            return 0;
+        default:
+            return DefWindowProcW(hwnd_, msg, wp, lp);
+    }
+}
+
+LRESULT CALLBACK MainWindow::ControlProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id,
+                                         DWORD_PTR self) {
+    if (msg == WM_NCDESTROY) RemoveWindowSubclass(hwnd, ControlProc, id);
+    LRESULT result = 0;
+    bool handled = false;
+    Guarded(GetParent(hwnd), [&] {
+        result = reinterpret_cast<MainWindow*>(self)->HandleControlMessage(
+            static_cast<ControlId>(id), hwnd, msg, wp, lp);
+        handled = true;
+    });
+    return handled ? result : DefSubclassProc(hwnd, msg, wp, lp);
+}
+
+LRESULT MainWindow::HandleControlMessage(ControlId id, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (id == ControlId::txtComa || id == ControlId::txtPunto) {
+        if (msg == WM_CHAR && !IsPunctuationBoxChar(static_cast<char32_t>(wp))) return 0;
+        if (msg == WM_PASTE) {
+            // A paste is typed input too: only the punctuation set, up to the limit.
+            std::wstring pasted;
+            if (OpenClipboard(hwnd)) {
+                if (const HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+                    if (const auto* text = static_cast<const wchar_t*>(GlobalLock(data))) {
+                        pasted = text;
+                        GlobalUnlock(data);
+                    }
+                }
+                CloseClipboard();
+            }
+            DWORD selStart = 0, selEnd = 0;
+            SendMessageW(hwnd, EM_GETSEL, reinterpret_cast<WPARAM>(&selStart),
+                         reinterpret_cast<LPARAM>(&selEnd));
+            const auto length = static_cast<std::size_t>(GetWindowTextLengthW(hwnd));
+            const std::size_t kept = length - (selEnd - selStart);
+            const std::size_t room = kept < kPunctuationBoxLimit ? kPunctuationBoxLimit - kept : 0;
+            std::u32string wide(pasted.begin(), pasted.end());  // the set is ASCII only
+            const std::u32string filtered = FilterPunctuationPaste(wide, room);
+            const std::wstring insert(filtered.begin(), filtered.end());
+            SendMessageW(hwnd, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(insert.c_str()));
+            return 0;
+        }
+    } else if (id == ControlId::txtNum) {
+        if (msg == WM_CHAR || msg == WM_PASTE || msg == WM_CUT || msg == WM_CLEAR) return 0;
+        if (msg == WM_KEYUP) {
+            if (const auto count =
+                    VowelCountAfterKey(SpinnerCount(), static_cast<std::uint32_t>(wp)))
+                SetSpinnerCount(*count);
+            return 0;
+        }
+    } else if (id == ControlId::VSNum && msg == WM_SETFOCUS) {
+        // The spinner never keeps the focus; its arrows still work with the mouse.
+        PostMessageW(hwnd_, kFocusToggle, 0, 0);
+    }
+    return DefSubclassProc(hwnd, msg, wp, lp);
+}
+
+}  // namespace
+
+// ---- Public entry points
+// -------------------------------------------------------------------------
+
+HWND ShowMainWindow(HINSTANCE instance, SettingsStore& store, PersonalAlphabet& personal) {
+    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&icc);
+    // Owned by its window from WM_NCCREATE on, deleted at WM_NCDESTROY.
+    auto* self = new MainWindow(instance, store, personal);
+    try {
+        self->Create();
+    } catch (...) {
+        delete self;  // no window took it
+        throw;
+    }
+    g_main = self;
+    self->Load();
+    return self->Handle();
+}
+
+bool HandleMainWindowDialogKeys(MSG& msg) {
+    if (!g_main || !g_main->Handle()) return false;
+    if (msg.hwnd != g_main->Handle() && !IsChild(g_main->Handle(), msg.hwnd)) return false;
+    return g_main->DialogKeys(msg);
+}
+
+HWND MainWindowHandle() noexcept {
+    return g_main ? g_main->Handle() : nullptr;
+}
+
+PanelSnapshot ReadMainWindowPanel() {
+    if (!g_main) throw AppError(kErrUnexpected, "The main window is not loaded.");
+    return g_main->ReadPanel();
+}
+
+void ApplyMainWindowTexts() {
+    if (g_main) g_main->ApplyMainWindowTexts();
+}
+
+void RegisterSecondaryWindow(SecondaryWindow which, HWND window) noexcept {
+    if (which != SecondaryWindow::Count) g_secondary[static_cast<std::size_t>(which)] = window;
+}
+
+}  // namespace vx::win

@@ -1,0 +1,24 @@
+// The openers of the windows the main window shows modally. Each returns when its window has
+// closed.
+#pragma once
+
+#include <windows.h>
+
+#include "key_event.h"
+#include "settings_store.h"
+
+namespace vx::win {
+
+struct SecondaryWindowContext {
+    HINSTANCE instance;
+    HWND owner;  // the main window
+    SettingsStore& store;
+    PersonalAlphabet& personal;
+};
+
+void OpenPreferencesWindow(const SecondaryWindowContext& context);  // frmPreferencias
+void OpenLanguageWindow(const SecondaryWindowContext& context);     // frmLanguage
+void OpenPersonalWindow(const SecondaryWindowContext& context);     // frmPersonal
+void OpenAboutWindow(const SecondaryWindowContext& context);        // frmAbout
+
+}  // namespace vx::win
