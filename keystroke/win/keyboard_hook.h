@@ -11,7 +11,7 @@ namespace vx::win {
 
 // What the hook needs from the rest of the program. Implemented by the main window.
 class KeyHookClient {
-public:
+  public:
     // The live mode and modifiers, read from the main window's controls for every event.
     virtual TransformSettings ReadLiveSettings() = 0;
     // F8: flip chkOn at once; slow display refreshes are posted, never done inside the hook.
@@ -21,7 +21,7 @@ public:
     // Posts the common error box; it shows after the hook callback has returned.
     virtual void PostError(int number, const std::string& description) noexcept = 0;
 
-protected:
+  protected:
     ~KeyHookClient() = default;
 };
 
@@ -31,7 +31,17 @@ bool InstallKeyboardHook(HINSTANCE instance, KeyHookClient& client);
 bool IsKeyboardHooked() noexcept;
 void RemoveKeyboardHook() noexcept;
 
+// Measuring aid: called at the end of every hook callback with the event, whether it was
+// swallowed, and the callback's duration in QueryPerformanceCounter ticks. nullptr (the default)
+// turns it off.
+using KeyHookObserver = void (*)(const KeyEvent& event, bool consumed, LONGLONG ticks) noexcept;
+void SetKeyHookObserver(KeyHookObserver observer) noexcept;
+
+// True while keystroke output is waiting to be typed or being typed.
+bool IsKeyOutputBusy() noexcept;
+
 // SetTopmost("Enabled"|"Disabled", window); any other text does nothing (case-sensitive).
+// Throws AppError(kErrWindowPlacement) when the system refuses.
 void SetTopmost(const std::string& state, HWND window);
 
 }  // namespace vx::win

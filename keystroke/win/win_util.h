@@ -46,6 +46,7 @@ using OwnedMenu = Owned<HMENU, &DestroyMenu>;
 using OwnedIcon = Owned<HICON, &DestroyIcon>;
 using OwnedCursor = Owned<HCURSOR, &DestroyCursor>;
 using OwnedHandle = Owned<HANDLE, &CloseHandle>;
+using OwnedWindow = Owned<HWND, &DestroyWindow>;
 inline void DeleteGdiObject(HGDIOBJ o) { DeleteObject(o); }
 using OwnedFont = Owned<HFONT, [](HFONT f) { DeleteObject(f); }>;
 using OwnedBrush = Owned<HBRUSH, [](HBRUSH b) { DeleteObject(b); }>;

@@ -1,0 +1,226 @@
+#include "keyboard_pipeline.h"
+
+#include <array>
+#include <utility>
+
+#include "app_error.h"
+#include "key_sequence.h"
+#include "win_util.h"
+
+namespace vx::win {
+namespace {
+
+// The physical keys behind a modifier the handler asks about: the hook reports left and right
+// keys by their own codes.
+std::array<std::uint32_t, 3> PhysicalKeys(std::uint32_t vk) noexcept {
+    switch (vk) {
+        case VK_SHIFT:
+            return {VK_SHIFT, VK_LSHIFT, VK_RSHIFT};
+        case VK_CONTROL:
+            return {VK_CONTROL, VK_LCONTROL, VK_RCONTROL};
+        case VK_MENU:
+            return {VK_MENU, VK_LMENU, VK_RMENU};
+        default:
+            return {vk, vk, vk};
+    }
+}
+
+class ClipboardSession {
+  public:
+    explicit ClipboardSession(HWND owner) {
+        // Another program may hold the clipboard for a moment; a few short tries, no more, since
+        // this runs inside the hook callback.
+        for (int attempt = 0; attempt < 4 && !open_; ++attempt) {
+            if (attempt > 0) Sleep(2);
+            open_ = OpenClipboard(owner) != FALSE;
+        }
+        if (!open_) throw AppError(kErrClipboard, "The clipboard is in use by another program.");
+    }
+    ~ClipboardSession() {
+        if (open_) CloseClipboard();
+    }
+    ClipboardSession(const ClipboardSession&) = delete;
+    ClipboardSession& operator=(const ClipboardSession&) = delete;
+
+  private:
+    bool open_ = false;
+};
+
+class GlobalLockGuard {
+  public:
+    explicit GlobalLockGuard(HGLOBAL h) : h_(h), p_(GlobalLock(h)) {}
+    ~GlobalLockGuard() {
+        if (p_) GlobalUnlock(h_);
+    }
+    GlobalLockGuard(const GlobalLockGuard&) = delete;
+    GlobalLockGuard& operator=(const GlobalLockGuard&) = delete;
+    const void* Get() const noexcept { return p_; }
+
+  private:
+    HGLOBAL h_;
+    void* p_;
+};
+
+}  // namespace
+
+std::string ReadClipboardUnicodeText(HWND owner) {
+    ClipboardSession session(owner);
+    HANDLE data = GetClipboardData(CF_UNICODETEXT);
+    if (!data) return {};
+    GlobalLockGuard lock(data);
+    if (!lock.Get()) return {};
+    const auto* text = static_cast<const wchar_t*>(lock.Get());
+    const std::size_t capacity = GlobalSize(data) / sizeof(wchar_t);
+    std::size_t length = 0;
+    while (length < capacity && text[length] != L'\0') ++length;
+    return Narrow(std::wstring_view(text, length));
+}
+
+std::string UpperCaseText(std::string_view text) {
+    if (text.empty()) return {};
+    const std::wstring wide = Widen(text);
+    const DWORD flags = LCMAP_UPPERCASE | LCMAP_LINGUISTIC_CASING;
+    const int n = LCMapStringEx(LOCALE_NAME_USER_DEFAULT, flags, wide.data(),
+                                static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr, 0);
+    if (n <= 0) throw AppError(kErrUnexpected, "The text could not be converted to capitals.");
+    std::wstring upper(static_cast<std::size_t>(n), L'\0');
+    LCMapStringEx(LOCALE_NAME_USER_DEFAULT, flags, wide.data(), static_cast<int>(wide.size()),
+                  upper.data(), n, nullptr, nullptr, 0);
+    return Narrow(upper);
+}
+
+KeyPipeline::KeyPipeline(KeyHookClient& client, InputSender send, DrainRequest wake,
+                         KeyStateReader keyState, HWND clipboardOwner)
+    : client_(client),
+      output_(std::move(send), std::move(wake)),
+      keyState_(std::move(keyState)),
+      clipboardOwner_(clipboardOwner) {}
+
+bool KeyPipeline::OnKeyEvent(const KeyEvent& event) noexcept {
+    // Synthetic keys (our own output among them, delivered inside SendInput under Wine) go on at
+    // once: the handler would pass them at its first test anyway.
+    if (event.flags & kFlagInjected) return false;
+
+    // A callback can be entered again while it waits inside a call that lets the system deliver
+    // sent messages (the clipboard's delayed rendering does). The inner key came later, so it
+    // is swallowed now and decided after the outer one, its output and replay behind the outer's.
+    if (inCallback_) {
+        try {
+            late_.push_back(event);
+            return true;
+        } catch (...) {
+            return false;
+        }
+    }
+    inCallback_ = true;
+    const bool consumed = Process(event, false);
+    for (std::size_t i = 0; i < late_.size(); ++i) {
+        const KeyEvent later = late_[i];  // Process may add to late_
+        Process(later, true);
+    }
+    late_.clear();
+    inCallback_ = false;
+    return consumed;
+}
+
+// The key handler's decision for one real key. A key the handler lets pass while output is
+// waiting is held back and typed again in its turn, ahead of any output that the key itself
+// caused (F12). `swallowed`: the system already discarded the key, so a pass is always replayed.
+bool KeyPipeline::Process(const KeyEvent& event, bool swallowed) noexcept {
+    bool consumed = false;
+    bool replay = swallowed;
+    std::size_t mark = SIZE_MAX;
+    try {
+        replay = swallowed || output_.Busy();
+        mark = output_.Mark();
+        KeyEvent seen = event;
+        if (replay && AltHeldBack())
+            seen.flags |= kFlagAltDown;  // Alt pressed earlier is held back, not yet down
+        const TransformSettings settings = client_.ReadLiveSettings();
+        consumed = HandleKey(seen, settings, *this, ProcessHandlerState());
+        if (!consumed && replay) {
+            output_.EnqueueReplay(event, mark);
+            consumed = true;
+        }
+        return consumed;
+    } catch (const AppError& e) {
+        client_.PostError(e.number(), e.what());
+    } catch (const std::exception& e) {
+        client_.PostError(kErrUnexpected, e.what());
+    } catch (...) {
+        client_.PostError(kErrUnexpected, "Unexpected failure in the keyboard hook.");
+    }
+    // The failure rule: the key passes. A swallowed key can only pass by being typed again.
+    if (swallowed && !consumed) {
+        try {
+            output_.EnqueueReplay(event, mark);
+        } catch (...) {
+        }
+        return true;
+    }
+    return consumed;
+}
+
+void KeyPipeline::DrainOutput() noexcept {
+    try {
+        output_.Drain();
+    } catch (const AppError& e) {
+        client_.PostError(e.number(), e.what());
+    } catch (const std::exception& e) {
+        client_.PostError(kErrKeyboardOutput, e.what());
+    } catch (...) {
+        client_.PostError(kErrKeyboardOutput, "The keystrokes could not be typed.");
+    }
+}
+
+// A held-back key counts as the user left it, since its replay has not reached the system yet.
+bool KeyPipeline::IsKeyDown(std::uint32_t vk) const {
+    const auto keys = PhysicalKeys(vk);
+    bool anyHeldBack = false;
+    for (std::uint32_t key : keys) {
+        const int held = output_.HeldBackState(key);
+        if (held == 1) return true;
+        if (held == 0) anyHeldBack = true;
+    }
+    if (!anyHeldBack) return keyState_(static_cast<int>(vk));
+    for (std::uint32_t key : keys)
+        if (key != vk && output_.HeldBackState(key) < 0 && keyState_(static_cast<int>(key)))
+            return true;
+    return false;
+}
+
+bool KeyPipeline::AltHeldBack() const noexcept {
+    for (std::uint32_t key : PhysicalKeys(VK_MENU))
+        if (output_.HeldBackState(key) == 1) return true;
+    return false;
+}
+
+bool KeyPipeline::IsModifierDown(std::uint32_t vk) {
+    return IsKeyDown(vk);
+}
+
+void KeyPipeline::SendKeySequence(std::string_view notation) {
+    output_.Enqueue(BuildInputs(ToKeyStrokes(ParseKeySequence(notation))));
+}
+
+std::string KeyPipeline::ReadClipboardText() {
+    return ReadClipboardUnicodeText(clipboardOwner_);
+}
+std::string KeyPipeline::ReadAutoText() {
+    return client_.ReadAutoText();
+}
+void KeyPipeline::ToggleActivation() {
+    client_.ToggleActivation();
+}
+std::string KeyPipeline::ToUpper(std::string_view text) {
+    return UpperCaseText(text);
+}
+const PersonalAlphabet& KeyPipeline::Personal() {
+    return client_.Personal();
+}
+
+void KeyPipeline::ReportError(int number, const std::string& description) noexcept {
+    client_.PostError(number, description);
+}
+
+}  // namespace vx::win

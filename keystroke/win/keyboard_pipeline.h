@@ -1,0 +1,65 @@
+// What the hook callback does with one key event: the key handler's decision on top of the
+// platform (modifier state, clipboard, upper-casing), with the output typed later through a
+// KeyOutputQueue so that the callback returns at once and nothing overtakes earlier output.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "key_handler.h"
+#include "keyboard_hook.h"
+#include "keyboard_output.h"
+
+namespace vx::win {
+
+// True while the key is held down. GetAsyncKeyState in the program.
+using KeyStateReader = std::function<bool(int vk)>;
+
+class KeyPipeline final : private KeyHost {
+  public:
+    KeyPipeline(KeyHookClient& client, InputSender send, DrainRequest wake, KeyStateReader keyState,
+                HWND clipboardOwner = nullptr);
+
+    // One event from the hook; true when the hook swallows it. Never throws: a failure is posted
+    // to the client and the event passes.
+    bool OnKeyEvent(const KeyEvent& event) noexcept;
+
+    // Types the next chunk of output; a failure is posted to the client.
+    void DrainOutput() noexcept;
+
+    const KeyOutputQueue& Output() const noexcept { return output_; }
+
+  private:
+    bool IsModifierDown(std::uint32_t vk) override;
+    void SendKeySequence(std::string_view notation) override;
+    std::string ReadClipboardText() override;
+    std::string ReadAutoText() override;
+    void ToggleActivation() override;
+    std::string ToUpper(std::string_view text) override;
+    const PersonalAlphabet& Personal() override;
+    void ReportError(int number, const std::string& description) noexcept override;
+
+    bool Process(const KeyEvent& event, bool swallowed) noexcept;
+    bool IsKeyDown(std::uint32_t vk) const;
+    bool AltHeldBack() const noexcept;
+
+    KeyHookClient& client_;
+    KeyOutputQueue output_;
+    KeyStateReader keyState_;
+    HWND clipboardOwner_;
+    bool inCallback_ = false;
+    std::vector<KeyEvent> late_;  // keys that arrived while a callback was under way
+};
+
+// The clipboard's CF_UNICODETEXT as UTF-8; empty when it holds no text. Throws
+// AppError(kErrClipboard) when the clipboard stays locked by another program.
+std::string ReadClipboardUnicodeText(HWND owner);
+
+// Full Unicode upper-casing with the user's linguistic casing rules.
+std::string UpperCaseText(std::string_view text);
+
+}  // namespace vx::win

@@ -1,0 +1,321 @@
+// vexaglyph-hookbench: the program's keyboard hook with a stand-in main window (Haxor mode,
+// active) and a stopwatch on every hook callback, typing into a separate target program (a
+// window with an EDIT control), as the real program types into other applications.
+//
+//   vexaglyph-hookbench.exe OUTDIR            the hook; starts the target itself
+//   vexaglyph-hookbench.exe --target OUTDIR   the target window "Vexaglyph hookbench"
+//
+// Keys (they pass the hook untouched):  F9  forget the samples and clear the text box;
+// F11  write OUTDIR\report.txt and quit both.
+// Every 100 ms the hook writes OUTDIR\hook-status.txt ("busy=0|1 samples=N errors=N") and the
+// target OUTDIR\target-status.txt ("chars=N") and, when it changed, OUTDIR\text.txt (UTF-8).
+#include <windows.h>
+#include <shellapi.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "key_event.h"
+#include "keyboard_hook.h"
+#include "win_util.h"
+
+namespace {
+
+using vx::KeyEvent;
+
+struct Sample {
+    std::uint32_t vk;
+    std::uint32_t flags;
+    bool consumed;
+    bool busyAfter;  // output still waiting or being typed when the callback ended
+    LONGLONG ticks;  // the callback's duration
+    LONGLONG at;     // when it ended
+};
+
+constexpr UINT kReset = WM_APP + 10;
+constexpr UINT kFinish = WM_APP + 11;
+constexpr UINT_PTR kStatusTimer = 1;
+constexpr wchar_t kTargetTitle[] = L"Vexaglyph hookbench";
+
+std::wstring g_outDir;
+
+void WriteFileText(const std::wstring& name, const std::string& text) {
+    const std::wstring path = g_outDir + L"\\" + name;
+    const std::wstring temp = path + L".tmp";
+    HANDLE f = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return;
+    DWORD written = 0;
+    WriteFile(f, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    CloseHandle(f);
+    MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
+}
+
+HWND MakeWindow(HINSTANCE instance, WNDPROC proc, const wchar_t* cls, const wchar_t* title,
+                HWND parent) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = proc;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    wc.lpszClassName = cls;
+    RegisterClassExW(&wc);
+    return CreateWindowExW(0, cls, title, parent ? 0 : WS_OVERLAPPEDWINDOW, 40, 40, 900, 600,
+                           parent, nullptr, instance, nullptr);
+}
+
+int RunMessageLoop() {
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    return 0;
+}
+
+// ---- The target: a window with an EDIT control -------------------------------------------------
+
+HWND g_edit = nullptr;
+int g_writtenLength = -1;
+
+void WriteTargetStatus() {
+    const int n = GetWindowTextLengthW(g_edit);
+    if (n != g_writtenLength) {
+        std::wstring text(static_cast<std::size_t>(n) + 1, L'\0');
+        GetWindowTextW(g_edit, text.data(), n + 1);
+        text.resize(static_cast<std::size_t>(n));
+        WriteFileText(L"text.txt", vx::win::Narrow(text));
+        g_writtenLength = n;
+    }
+    WriteFileText(L"target-status.txt", "chars=" + std::to_string(n) + "\n");
+}
+
+LRESULT CALLBACK TargetProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+        case WM_SIZE:
+            if (g_edit) MoveWindow(g_edit, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
+            return 0;
+        case WM_SETFOCUS:
+            if (g_edit) SetFocus(g_edit);
+            return 0;
+        case WM_TIMER:
+            WriteTargetStatus();
+            return 0;
+        case kReset:
+            SetWindowTextW(g_edit, L"");
+            WriteTargetStatus();
+            return 0;
+        case WM_DESTROY:
+            PostQuitMessage(0);
+            return 0;
+        default:
+            return DefWindowProcW(hwnd, msg, wParam, lParam);
+    }
+}
+
+int RunTarget(HINSTANCE instance) {
+    const HWND main =
+        MakeWindow(instance, TargetProc, L"VexaglyphHookbenchTarget", kTargetTitle, nullptr);
+    g_edit = CreateWindowExW(0, L"EDIT", L"",
+                             WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL, 0,
+                             0, 900, 600, main, nullptr, instance, nullptr);
+    if (!main || !g_edit) return 1;
+    SendMessageW(g_edit, EM_SETLIMITTEXT, 0, 0);
+    SendMessageW(g_edit, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 0);
+    ShowWindow(main, SW_SHOW);
+    SetFocus(g_edit);
+    SetTimer(main, kStatusTimer, 100, nullptr);
+    WriteTargetStatus();
+    return RunMessageLoop();
+}
+
+// ---- The hook
+// ------------------------------------------------------------------------------------
+
+std::vector<Sample> g_samples;
+HWND g_hookWindow = nullptr;
+int g_errors = 0;
+double g_tickMs = 0;
+
+class StubClient : public vx::win::KeyHookClient {
+  public:
+    vx::TransformSettings ReadLiveSettings() override {
+        vx::TransformSettings s;
+        s.mode = vx::TransformMode::Haxor;
+        return s;
+    }
+    void ToggleActivation() override {}
+    std::string ReadAutoText() override { return vx::kDefaultAutoText; }
+    const vx::PersonalAlphabet& Personal() override { return personal_; }
+    void PostError(int, const std::string&) noexcept override { ++g_errors; }
+
+  private:
+    vx::PersonalAlphabet personal_{};
+};
+
+void Observe(const KeyEvent& e, bool consumed, LONGLONG ticks) noexcept {
+    LARGE_INTEGER now{};
+    QueryPerformanceCounter(&now);
+    if (g_samples.size() < g_samples.capacity())
+        g_samples.push_back(
+            {e.vkCode, e.flags, consumed, vx::win::IsKeyOutputBusy(), ticks, now.QuadPart});
+    const bool realDown = (e.flags & (vx::kFlagInjected | vx::kFlagUp)) == 0;
+    if (realDown && e.vkCode == VK_F9) PostMessageW(g_hookWindow, kReset, 0, 0);
+    if (realDown && e.vkCode == VK_F11) PostMessageW(g_hookWindow, kFinish, 0, 0);
+}
+
+double Ms(LONGLONG ticks) {
+    return static_cast<double>(ticks) * g_tickMs;
+}
+
+// Median, 99th percentile (nearest rank) and maximum, in milliseconds.
+std::string Stats(std::vector<LONGLONG> ticks) {
+    if (ticks.empty()) return "n=0";
+    std::sort(ticks.begin(), ticks.end());
+    const auto rank = [&](double p) {
+        std::size_t i = static_cast<std::size_t>(p * static_cast<double>(ticks.size()) + 0.999999);
+        return ticks[std::min(ticks.size(), std::max<std::size_t>(i, 1)) - 1];
+    };
+    const auto over = static_cast<std::size_t>(
+        std::count_if(ticks.begin(), ticks.end(), [](LONGLONG t) { return Ms(t) > 1.0; }));
+    char buf[200];
+    snprintf(buf, sizeof buf, "n=%zu median=%.3f ms p99=%.3f ms max=%.3f ms (over 1 ms: %zu)",
+             ticks.size(), Ms(rank(0.5)), Ms(rank(0.99)), Ms(ticks.back()), over);
+    return buf;
+}
+
+bool IsLetter(std::uint32_t vk) {
+    return vk >= 'A' && vk <= 'Z';
+}
+
+std::string Report() {
+    std::string out;
+    const auto real = [](const Sample& s) { return (s.flags & vx::kFlagInjected) == 0; };
+    const auto realDown = [&](const Sample& s) { return real(s) && !(s.flags & vx::kFlagUp); };
+    std::size_t pause = g_samples.size();
+    for (std::size_t i = 0; i < g_samples.size(); ++i)
+        if (realDown(g_samples[i]) && g_samples[i].vk == VK_PAUSE) {
+            pause = i;
+            break;
+        }
+
+    std::vector<LONGLONG> letters, all;
+    for (std::size_t i = 0; i < pause; ++i) {
+        all.push_back(g_samples[i].ticks);
+        if (realDown(g_samples[i]) && IsLetter(g_samples[i].vk))
+            letters.push_back(g_samples[i].ticks);
+    }
+    out += "letters (real key-down callbacks before Pause): " + Stats(letters) + "\n";
+    {
+        std::vector<std::pair<LONGLONG, std::size_t>> slow;
+        for (std::size_t i = 0, n = 0; i < pause; ++i)
+            if (realDown(g_samples[i]) && IsLetter(g_samples[i].vk))
+                slow.push_back({g_samples[i].ticks, n++});
+        std::sort(slow.rbegin(), slow.rend());
+        out += "  slowest letters (ms, letter number):";
+        for (std::size_t i = 0; i < std::min<std::size_t>(8, slow.size()); ++i) {
+            char b[48];
+            snprintf(b, sizeof b, " %.3f #%zu", Ms(slow[i].first), slow[i].second);
+            out += b;
+        }
+        out += "\n";
+    }
+    out += "every callback before Pause (real and injected): " + Stats(all) + "\n";
+
+    if (pause < g_samples.size()) {
+        std::size_t lastBusy = pause;
+        for (std::size_t i = pause; i < g_samples.size(); ++i)
+            if (g_samples[i].busyAfter) lastBusy = i;
+        std::vector<LONGLONG> during, realDuring;
+        for (std::size_t i = pause; i <= lastBusy; ++i) {
+            during.push_back(g_samples[i].ticks);
+            if (real(g_samples[i]) && i != pause) realDuring.push_back(g_samples[i].ticks);
+        }
+        char buf[200];
+        snprintf(buf, sizeof buf,
+                 "Pause callback (reads the clipboard, queues the output): %.3f ms\n",
+                 Ms(g_samples[pause].ticks));
+        out += buf;
+        out += "every callback while the Pause output drained: " + Stats(during) + "\n";
+        out += "real keys typed while it drained: " + Stats(realDuring) + "\n";
+        snprintf(buf, sizeof buf,
+                 "drain time (Pause to last callback with output pending): %.0f ms\n",
+                 Ms(g_samples[lastBusy].at - g_samples[pause].at));
+        out += buf;
+    }
+    out += "errors posted: " + std::to_string(g_errors) + "\n";
+    return out;
+}
+
+void WriteHookStatus() {
+    char buf[120];
+    snprintf(buf, sizeof buf, "busy=%d samples=%zu errors=%d\n", vx::win::IsKeyOutputBusy() ? 1 : 0,
+             g_samples.size(), g_errors);
+    WriteFileText(L"hook-status.txt", buf);
+}
+
+LRESULT CALLBACK HookWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+        case WM_TIMER:
+            WriteHookStatus();
+            return 0;
+        case kReset:
+            g_samples.clear();
+            if (HWND target = FindWindowW(nullptr, kTargetTitle))
+                PostMessageW(target, kReset, 0, 0);
+            WriteHookStatus();
+            return 0;
+        case kFinish:
+            WriteFileText(L"report.txt", Report());
+            if (HWND target = FindWindowW(nullptr, kTargetTitle))
+                PostMessageW(target, WM_CLOSE, 0, 0);
+            PostQuitMessage(0);
+            return 0;
+        default:
+            return DefWindowProcW(hwnd, msg, wParam, lParam);
+    }
+}
+
+int RunHook(HINSTANCE instance) {
+    LARGE_INTEGER freq{};
+    QueryPerformanceFrequency(&freq);
+    g_tickMs = 1000.0 / static_cast<double>(freq.QuadPart);
+    g_samples.reserve(400000);
+
+    g_hookWindow = MakeWindow(instance, HookWindowProc, L"VexaglyphHookbench", L"", HWND_MESSAGE);
+    if (!g_hookWindow) return 1;
+    StubClient client;
+    vx::win::SetKeyHookObserver(Observe);
+    if (!vx::win::InstallKeyboardHook(instance, client)) return 2;
+    SetTimer(g_hookWindow, kStatusTimer, 100, nullptr);
+    WriteHookStatus();
+
+    wchar_t exe[MAX_PATH];
+    GetModuleFileNameW(nullptr, exe, MAX_PATH);
+    std::wstring command = L"\"" + std::wstring(exe) + L"\" --target \"" + g_outDir + L"\"";
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                        &pi))
+        return 3;
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+
+    RunMessageLoop();
+    vx::win::RemoveKeyboardHook();
+    return 0;
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+    int argc = 0;
+    LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    const bool target = argc > 2 && std::wstring(argv[1]) == L"--target";
+    g_outDir = target ? argv[2] : (argc > 1 ? argv[1] : L".");
+    LocalFree(argv);
+    return target ? RunTarget(instance) : RunHook(instance);
+}
