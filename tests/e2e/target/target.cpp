@@ -1,0 +1,407 @@
+// vx_e2e_target: the window the end-to-end tests type into, and their eyes inside Wine.
+//
+//   vx_e2e_target.exe DIR
+//
+// Shows a window titled "VxTarget" holding one multi-line EDIT control. Every 20 ms it
+//   - writes the EDIT's text as UTF-8 to DIR\out.txt whenever it changed (written to a temporary
+//     file first and renamed, so a reader never sees half a file; while keys pour in, at most
+//     every 250 ms from the EDIT's change notification);
+//   - looks for DIR\cmd.txt; when present, reads it (UTF-8: a verb on the first line, arguments
+//     after it), deletes it, carries the command out and writes the answer to DIR\reply.txt.
+// Commands:
+//   ping                     answers "pong"
+//   clear                    empties the EDIT control
+//   focus                    brings this window to the foreground and focuses the EDIT control
+//   clip / TEXT...           puts the rest of the file (after the first line) on the clipboard
+//   getclip                  answers the clipboard's text
+//   windows                  lists every top-level window and its child controls (format below)
+//   post HWND MSG WP LP      PostMessageW (numbers in decimal or 0x-hex)
+//   send HWND MSG WP LP      SendMessageTimeoutW, answers the result
+//   kill PID                 TerminateProcess
+//   procs                    lists the running processes, one "pid<TAB>exe" a line
+// Listing lines, tab-separated, texts with \t, \n and \\ escaped:
+//   F <foreground hwnd> <focus-owner hwnd>
+//   W hwnd pid exe class visible iconic left top right bottom style exstyle owner title
+//   C parent hwnd id class visible left top right bottom style checked text
+#include <windows.h>
+#include <tlhelp32.h>
+
+#include <cstdio>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr UINT_PTR kTimerId = 1;
+constexpr UINT kTimerMs = 20;
+constexpr int kEditId = 100;
+
+std::wstring g_dir;
+HWND g_main = nullptr;
+HWND g_edit = nullptr;
+std::wstring g_lastDumped;
+bool g_dumpedOnce = false;
+DWORD g_lastDumpTick = 0;
+constexpr DWORD kBusyDumpMs = 250;  // while keys pour in, the timer waits: dump this often
+
+std::string ToUtf8(const std::wstring& w) {
+    if (w.empty()) return {};
+    const int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0,
+                                      nullptr, nullptr);
+    std::string s(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr,
+                        nullptr);
+    return s;
+}
+
+std::wstring FromUtf8(const std::string& s) {
+    if (s.empty()) return {};
+    const int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
+    std::wstring w(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
+    return w;
+}
+
+std::wstring PathOf(const wchar_t* name) {
+    return g_dir + L"\\" + name;
+}
+
+bool ReadWholeFile(const std::wstring& path, std::string& out) {
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    out.clear();
+    char buf[65536];
+    DWORD got = 0;
+    while (ReadFile(h, buf, sizeof buf, &got, nullptr) && got > 0) out.append(buf, got);
+    CloseHandle(h);
+    return true;
+}
+
+// Writes `data` to DIR\name through a temporary file and a rename.
+void WriteAtomically(const wchar_t* name, const std::string& data) {
+    const std::wstring tmp = PathOf(L"~write.tmp");
+    HANDLE h = CreateFileW(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return;
+    DWORD put = 0;
+    if (!data.empty()) WriteFile(h, data.data(), static_cast<DWORD>(data.size()), &put, nullptr);
+    CloseHandle(h);
+    MoveFileExW(tmp.c_str(), PathOf(name).c_str(), MOVEFILE_REPLACE_EXISTING);
+}
+
+std::wstring EditText() {
+    const int n = GetWindowTextLengthW(g_edit);
+    std::wstring w(static_cast<std::size_t>(n) + 1, L'\0');
+    const int got = GetWindowTextW(g_edit, w.data(), n + 1);
+    w.resize(static_cast<std::size_t>(got));
+    return w;
+}
+
+void DumpIfChanged() {
+    std::wstring text = EditText();
+    if (g_dumpedOnce && text == g_lastDumped) return;
+    WriteAtomically(L"out.txt", ToUtf8(text));
+    g_lastDumpTick = GetTickCount();
+    g_lastDumped = std::move(text);
+    g_dumpedOnce = true;
+}
+
+std::string Escape(const std::wstring& w) {
+    std::string out;
+    for (char c : ToUtf8(w)) {
+        if (c == '\t')
+            out += "\\t";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else if (c == '\\')
+            out += "\\\\";
+        else
+            out += c;
+    }
+    return out;
+}
+
+std::string Hex(const void* p) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "0x%llx",
+                  static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(p)));
+    return buf;
+}
+
+std::string Num(long long v) {
+    return std::to_string(v);
+}
+
+std::wstring ClassOf(HWND h) {
+    wchar_t buf[256] = {};
+    GetClassNameW(h, buf, 256);
+    return buf;
+}
+
+// The text of a window of any process, asked with WM_GETTEXT (a hung window gives "").
+std::wstring TextOf(HWND h) {
+    std::wstring w(4096, L'\0');
+    DWORD_PTR got = 0;
+    if (!SendMessageTimeoutW(h, WM_GETTEXT, w.size(), reinterpret_cast<LPARAM>(w.data()),
+                             SMTO_ABORTIFHUNG, 300, &got))
+        return {};
+    w.resize(wcsnlen(w.c_str(), w.size()));
+    return w;
+}
+
+std::wstring ExeOf(DWORD pid) {
+    HANDLE p = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+    if (!p) return L"?";
+    wchar_t buf[MAX_PATH] = {};
+    DWORD n = MAX_PATH;
+    std::wstring exe = L"?";
+    if (QueryFullProcessImageNameW(p, 0, buf, &n)) {
+        exe = buf;
+        const auto slash = exe.find_last_of(L"\\/");
+        if (slash != std::wstring::npos) exe = exe.substr(slash + 1);
+    }
+    CloseHandle(p);
+    return exe;
+}
+
+std::string RectText(HWND h) {
+    RECT r{};
+    GetWindowRect(h, &r);
+    return Num(r.left) + "\t" + Num(r.top) + "\t" + Num(r.right) + "\t" + Num(r.bottom);
+}
+
+BOOL CALLBACK ListChild(HWND h, LPARAM lp) {
+    auto* out = reinterpret_cast<std::string*>(lp);
+    const std::wstring cls = ClassOf(h);
+    DWORD_PTR checked = 0;
+    if (_wcsicmp(cls.c_str(), L"Button") == 0)
+        SendMessageTimeoutW(h, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, 300, &checked);
+    *out += "C\t" + Hex(GetParent(h)) + "\t" + Hex(h) + "\t" + Num(GetDlgCtrlID(h)) + "\t" +
+            Escape(cls) + "\t" + Num(IsWindowVisible(h) ? 1 : 0) + "\t" + RectText(h) + "\t" +
+            Hex(reinterpret_cast<void*>(GetWindowLongPtrW(h, GWL_STYLE))) + "\t" +
+            Num(static_cast<long long>(checked)) + "\t" + Escape(TextOf(h)) + "\n";
+    return TRUE;
+}
+
+BOOL CALLBACK ListTop(HWND h, LPARAM lp) {
+    auto* out = reinterpret_cast<std::string*>(lp);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(h, &pid);
+    const std::wstring cls = ClassOf(h);
+    wchar_t title[1024] = {};
+    InternalGetWindowText(h, title, 1024);
+    std::wstring text = title;
+    // A tooltip's window text is the tip it shows now.
+    if (_wcsicmp(cls.c_str(), L"tooltips_class32") == 0) text = TextOf(h);
+    *out += "W\t" + Hex(h) + "\t" + Num(pid) + "\t" + Escape(ExeOf(pid)) + "\t" + Escape(cls) +
+            "\t" + Num(IsWindowVisible(h) ? 1 : 0) + "\t" + Num(IsIconic(h) ? 1 : 0) + "\t" +
+            RectText(h) + "\t" + Hex(reinterpret_cast<void*>(GetWindowLongPtrW(h, GWL_STYLE))) +
+            "\t" + Hex(reinterpret_cast<void*>(GetWindowLongPtrW(h, GWL_EXSTYLE))) + "\t" +
+            Hex(GetWindow(h, GW_OWNER)) + "\t" + Escape(text) + "\n";
+    if (pid != GetCurrentProcessId()) EnumChildWindows(h, ListChild, lp);
+    return TRUE;
+}
+
+std::string ListWindows() {
+    GUITHREADINFO gti{};
+    gti.cbSize = sizeof gti;
+    GetGUIThreadInfo(0, &gti);
+    std::string out = "F\t" + Hex(GetForegroundWindow()) + "\t" + Hex(gti.hwndFocus) + "\n";
+    EnumWindows(ListTop, reinterpret_cast<LPARAM>(&out));
+    return out;
+}
+
+std::string SetClipboard(const std::wstring& text) {
+    if (!OpenClipboard(g_main)) return "error: OpenClipboard";
+    EmptyClipboard();
+    const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+    HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    std::string result = "error: GlobalAlloc";
+    if (mem) {
+        void* p = GlobalLock(mem);
+        std::memcpy(p, text.c_str(), bytes);
+        GlobalUnlock(mem);
+        if (SetClipboardData(CF_UNICODETEXT, mem))
+            result = "ok";
+        else {
+            GlobalFree(mem);
+            result = "error: SetClipboardData";
+        }
+    }
+    CloseClipboard();
+    return result;
+}
+
+std::string GetClipboard() {
+    if (!OpenClipboard(g_main)) return "error: OpenClipboard";
+    std::wstring text;
+    if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* p = static_cast<const wchar_t*>(GlobalLock(h))) {
+            text = p;
+            GlobalUnlock(h);
+        }
+    }
+    CloseClipboard();
+    return ToUtf8(text);
+}
+
+std::string ListProcesses() {
+    std::string out;
+    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snap == INVALID_HANDLE_VALUE) return "error: CreateToolhelp32Snapshot";
+    PROCESSENTRY32W pe{};
+    pe.dwSize = sizeof pe;
+    for (BOOL ok = Process32FirstW(snap, &pe); ok; ok = Process32NextW(snap, &pe))
+        out += Num(pe.th32ProcessID) + "\t" + Escape(pe.szExeFile) + "\n";
+    CloseHandle(snap);
+    return out;
+}
+
+unsigned long long Number(const std::string& s) {
+    return std::strtoull(s.c_str(), nullptr, 0);
+}
+
+std::vector<std::string> Words(const std::string& line) {
+    std::vector<std::string> words;
+    std::string w;
+    for (char c : line) {
+        if (c == ' ' || c == '\t' || c == '\r') {
+            if (!w.empty()) words.push_back(w);
+            w.clear();
+        } else {
+            w += c;
+        }
+    }
+    if (!w.empty()) words.push_back(w);
+    return words;
+}
+
+std::string Execute(const std::string& command) {
+    const std::size_t eol = command.find('\n');
+    const std::string first = command.substr(0, eol);
+    const std::string rest = eol == std::string::npos ? std::string() : command.substr(eol + 1);
+    const std::vector<std::string> w = Words(first);
+    if (w.empty()) return "error: empty command";
+    const std::string& verb = w[0];
+    if (verb == "ping") return "pong";
+    if (verb == "clear") {
+        SetWindowTextW(g_edit, L"");
+        DumpIfChanged();
+        return "ok";
+    }
+    if (verb == "focus") {
+        ShowWindow(g_main, SW_RESTORE);
+        SetForegroundWindow(g_main);
+        SetFocus(g_edit);
+        return GetForegroundWindow() == g_main ? "ok" : "not foreground";
+    }
+    if (verb == "clip") return SetClipboard(FromUtf8(rest));
+    if (verb == "getclip") return GetClipboard();
+    if (verb == "windows") return ListWindows();
+    if (verb == "procs") return ListProcesses();
+    if ((verb == "post" || verb == "send") && w.size() == 5) {
+        const auto hwnd = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(Number(w[1])));
+        const auto msg = static_cast<UINT>(Number(w[2]));
+        const auto wp = static_cast<WPARAM>(Number(w[3]));
+        const auto lp = static_cast<LPARAM>(Number(w[4]));
+        if (verb == "post") return PostMessageW(hwnd, msg, wp, lp) ? "ok" : "error: PostMessage";
+        DWORD_PTR result = 0;
+        if (!SendMessageTimeoutW(hwnd, msg, wp, lp, SMTO_ABORTIFHUNG, 2000, &result))
+            return "error: SendMessageTimeout";
+        return Num(static_cast<long long>(result));
+    }
+    if (verb == "kill" && w.size() == 2) {
+        HANDLE p = OpenProcess(PROCESS_TERMINATE, FALSE, static_cast<DWORD>(Number(w[1])));
+        if (!p) return "error: OpenProcess";
+        const BOOL ok = TerminateProcess(p, 1);
+        CloseHandle(p);
+        return ok ? "ok" : "error: TerminateProcess";
+    }
+    return "error: unknown command " + verb;
+}
+
+void PollCommand() {
+    const std::wstring cmdPath = PathOf(L"cmd.txt");
+    std::string command;
+    if (!ReadWholeFile(cmdPath, command)) return;
+    DeleteFileW(cmdPath.c_str());
+    WriteAtomically(L"reply.txt", Execute(command));
+}
+
+LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+        case WM_CREATE:
+            g_edit = CreateWindowExW(
+                WS_EX_CLIENTEDGE, L"EDIT", L"",
+                WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN,
+                0, 0, 10, 10, hwnd, reinterpret_cast<HMENU>(kEditId), GetModuleHandleW(nullptr),
+                nullptr);
+            SendMessageW(g_edit, EM_SETLIMITTEXT, 0x7FFFFFFE, 0);
+            SendMessageW(g_edit, WM_SETFONT,
+                         reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+            SetTimer(hwnd, kTimerId, kTimerMs, nullptr);
+            return 0;
+        case WM_SIZE:
+            MoveWindow(g_edit, 0, 0, LOWORD(lp), HIWORD(lp), TRUE);
+            return 0;
+        case WM_COMMAND:
+            // A timer message waits until no input is pending: during a fast burst of keys the
+            // text is written from here instead.
+            if (LOWORD(wp) == kEditId && HIWORD(wp) == EN_CHANGE &&
+                GetTickCount() - g_lastDumpTick >= kBusyDumpMs)
+                DumpIfChanged();
+            return 0;
+        case WM_SETFOCUS:
+            SetFocus(g_edit);
+            return 0;
+        case WM_TIMER:
+            if (wp == kTimerId) {
+                DumpIfChanged();
+                PollCommand();
+            }
+            return 0;
+        case WM_DESTROY:
+            KillTimer(hwnd, kTimerId);
+            PostQuitMessage(0);
+            return 0;
+        default:
+            return DefWindowProcW(hwnd, msg, wp, lp);
+    }
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR cmdLine, int) {
+    g_dir = cmdLine ? cmdLine : L"";
+    while (!g_dir.empty() && (g_dir.back() == L' ' || g_dir.back() == L'"')) g_dir.pop_back();
+    while (!g_dir.empty() && g_dir.front() == L'"') g_dir.erase(0, 1);
+    if (g_dir.empty()) g_dir = L".";
+
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = WndProc;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursorW(nullptr, IDC_IBEAM);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    wc.lpszClassName = L"VxE2ETarget";
+    if (!RegisterClassExW(&wc)) return 1;
+    // Bottom left of a 1024x768 desktop, clear of the centred main window of Vexaglyph.
+    g_main = CreateWindowExW(0, wc.lpszClassName, L"VxTarget", WS_OVERLAPPEDWINDOW, 0, 470, 280,
+                             250, nullptr, nullptr, instance, nullptr);
+    if (!g_main) return 1;
+    ShowWindow(g_main, SW_SHOW);
+    SetForegroundWindow(g_main);
+    SetFocus(g_edit);
+
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    return 0;
+}
