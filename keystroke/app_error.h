@@ -20,12 +20,12 @@ enum ErrorNumber : int {
 };
 
 class AppError : public std::runtime_error {
-public:
+  public:
     AppError(int number, const std::string& description)
         : std::runtime_error(description), number_(number) {}
     int number() const noexcept { return number_; }
 
-private:
+  private:
     int number_;
 };
 

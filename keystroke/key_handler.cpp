@@ -43,7 +43,9 @@ void Decide(const KeyEvent& e, const TransformSettings& s, KeyHost& host, Handle
             state.random->Reseed();
             special = DrawSpecialCharacters(*state.random);
             break;
-        case TransformMode::AlternatingCase: state.caseToggle = !state.caseToggle; break;
+        case TransformMode::AlternatingCase:
+            state.caseToggle = !state.caseToggle;
+            break;
         case TransformMode::Binary:
         case TransformMode::Hexadecimal: {
             consumed = true;
@@ -51,7 +53,8 @@ void Decide(const KeyEvent& e, const TransformSettings& s, KeyHost& host, Handle
             host.SendKeySequence(out.View());
             return;
         }
-        default: break;
+        default:
+            break;
     }
 
     // Key dispatch.
@@ -70,20 +73,25 @@ void Decide(const KeyEvent& e, const TransformSettings& s, KeyHost& host, Handle
             case TransformMode::Personal:
                 SendLiteral(host, host.Personal()[static_cast<std::size_t>(letter)]);
                 break;
-            default: host.SendKeySequence(FixedLetterOutput(s.mode, letter, s.rot13Capitals));
+            default:
+                host.SendKeySequence(FixedLetterOutput(s.mode, letter, s.rot13Capitals));
         }
         return;
     }
     switch (e.vkCode) {
         case vk::kPeriod:
             consumed = true;
-            if (s.customPoint) SendLiteral(host, s.pointText);
-            else host.SendKeySequence(".");
+            if (s.customPoint)
+                SendLiteral(host, s.pointText);
+            else
+                host.SendKeySequence(".");
             return;
         case vk::kComma:
             consumed = true;
-            if (s.customComma) SendLiteral(host, s.commaText);
-            else host.SendKeySequence(",");
+            if (s.customComma)
+                SendLiteral(host, s.commaText);
+            else
+                host.SendKeySequence(",");
             return;
         case vk::kPause: {
             consumed = true;
@@ -95,7 +103,8 @@ void Decide(const KeyEvent& e, const TransformSettings& s, KeyHost& host, Handle
             consumed = true;
             host.SendKeySequence(SpaceOutput(s.mode, s.spaceToUnderscore));
             return;
-        default: return;  // every other key passes
+        default:
+            return;  // every other key passes
     }
 }
 

@@ -14,7 +14,7 @@ namespace vx {
 // Everything the decision needs from the platform and the rest of the program. The Windows layer
 // implements it with the real calls; tests use a recording fake.
 class KeyHost {
-public:
+  public:
     virtual bool IsModifierDown(std::uint32_t vk) = 0;
     // Queues a key-sequence text for typing and returns at once. Throws AppError on failure.
     virtual void SendKeySequence(std::string_view notation) = 0;
@@ -28,7 +28,7 @@ public:
     // A failure inside HandleKey; the program shows the common error box for it.
     virtual void ReportError(int number, const std::string& description) noexcept = 0;
 
-protected:
+  protected:
     ~KeyHost() = default;
 };
 

@@ -60,13 +60,15 @@ char32_t SimpleUpper(char32_t c) {
 std::string UpperCaseSimple(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    for (std::size_t pos = 0; pos < text.size();) utf8::Append(out, SimpleUpper(utf8::Next(text, pos)));
+    for (std::size_t pos = 0; pos < text.size();)
+        utf8::Append(out, SimpleUpper(utf8::Next(text, pos)));
     return out;
 }
 
 std::optional<TypedKey> UsKeyFor(char32_t cp) {
     const std::string text(1, static_cast<char>(cp));
-    if (cp >= U'a' && cp <= U'z') return TypedKey{static_cast<std::uint32_t>(cp - U'a' + 65), false, text};
+    if (cp >= U'a' && cp <= U'z')
+        return TypedKey{static_cast<std::uint32_t>(cp - U'a' + 65), false, text};
     if (cp >= U'A' && cp <= U'Z') return TypedKey{static_cast<std::uint32_t>(cp), true, text};
     if (cp >= U'0' && cp <= U'9') return TypedKey{static_cast<std::uint32_t>(cp), false, text};
     if (cp == U' ') return TypedKey{vk::kSpace, false, text};
@@ -101,7 +103,8 @@ std::vector<TypedKey> KeysForText(std::string_view text) {
                 for (const NamedKey& k : kNamedKeys)
                     if (k.name == name) found = &k;
                 if (!found)
-                    throw AppError(kErrBadKeySequence, "unknown key name \"" + std::string(name) + "\"");
+                    throw AppError(kErrBadKeySequence,
+                                   "unknown key name \"" + std::string(name) + "\"");
                 keys.push_back(TypedKey{found->vk, false, std::string(found->text)});
                 pos = close + 1;
                 continue;
@@ -112,8 +115,7 @@ std::vector<TypedKey> KeysForText(std::string_view text) {
         if (!key) {
             std::string shown;
             utf8::Append(shown, cp);
-            throw AppError(kErrBadKeySequence,
-                           "\"" + shown + "\" is not on a US-English keyboard");
+            throw AppError(kErrBadKeySequence, "\"" + shown + "\" is not on a US-English keyboard");
         }
         keys.push_back(*key);
     }
@@ -124,31 +126,32 @@ TextBoxSession::TextBoxSession(HandlerState& state)
     : personal{}, upper(UpperCaseSimple), state_(state) {}
 
 void TextBoxSession::Type(const TypedKey& key) {
-    if (key.shift) {
-        // Shift's own press reaches the hook before Shift counts as held.
-        Event(vk::kLShift, 0, "");
-        shiftHeld_ = true;
-    }
+    // Shift's own press reaches the hook before Shift counts as held. Only a press that gets
+    // through makes Shift held: a key the hook swallows never reaches the key state, so in the
+    // code modes (which consume Shift's press) the letter arrives without Shift.
+    const bool shifted = key.shift && !Event(vk::kLShift, 0, "");
+    shiftHeld_ = shifted;
     Event(key.vk, 0, key.text);
     Event(key.vk, kFlagUp, "");
-    if (key.shift) {
-        shiftHeld_ = false;
-        Event(vk::kLShift, kFlagUp, "");
-    }
+    shiftHeld_ = false;
+    if (key.shift) Event(vk::kLShift, kFlagUp, "");
 }
 
 void TextBoxSession::TypeText(std::string_view text) {
     for (const TypedKey& key : KeysForText(text)) Type(key);
 }
 
-void TextBoxSession::Event(std::uint32_t vk, std::uint32_t flags, const std::string& passText) {
+bool TextBoxSession::Event(std::uint32_t vk, std::uint32_t flags, const std::string& passText) {
     KeyEvent e;
     e.vkCode = vk;
     e.flags = flags;
-    if (HandleKey(e, settings, *this, state_)) return;
-    if (flags & kFlagUp) return;
-    if (vk == vk::kBack) utf8::PopBack(box_);
-    else box_ += passText;
+    if (HandleKey(e, settings, *this, state_)) return true;
+    if (flags & kFlagUp) return false;
+    if (vk == vk::kBack)
+        utf8::PopBack(box_);
+    else
+        box_ += passText;
+    return false;
 }
 
 bool TextBoxSession::IsModifierDown(std::uint32_t vk) {
@@ -176,9 +179,13 @@ void TextBoxSession::SendKeySequence(std::string_view notation) {
     }
 }
 
-std::string TextBoxSession::ReadAutoText() { return autoText.value_or(kDefaultAutoText); }
+std::string TextBoxSession::ReadAutoText() {
+    return autoText.value_or(kDefaultAutoText);
+}
 
-std::string TextBoxSession::ToUpper(std::string_view text) { return upper(text); }
+std::string TextBoxSession::ToUpper(std::string_view text) {
+    return upper(text);
+}
 
 void TextBoxSession::ReportError(int number, const std::string& description) noexcept {
     try {

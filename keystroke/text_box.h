@@ -32,11 +32,11 @@ std::vector<TypedKey> KeysForText(std::string_view text);
 
 // The simulated session: the box, the held Shift, the clipboard and the stored texts.
 class TextBoxSession final : public KeyHost {
-public:
+  public:
     TransformSettings settings;
     PersonalAlphabet personal;
     std::string clipboard;
-    std::optional<std::string> autoText;  // the F12 setting; unset = never saved
+    std::optional<std::string> autoText;                 // the F12 setting; unset = never saved
     std::function<std::string(std::string_view)> upper;  // defaults to UpperCaseSimple
     std::vector<std::string> errors;
 
@@ -57,8 +57,9 @@ public:
     const PersonalAlphabet& Personal() override { return personal; }
     void ReportError(int number, const std::string& description) noexcept override;
 
-private:
-    void Event(std::uint32_t vk, std::uint32_t flags, const std::string& passText);
+  private:
+    // Returns true when the hook consumed the event.
+    bool Event(std::uint32_t vk, std::uint32_t flags, const std::string& passText);
     HandlerState& state_;
     std::string box_;
     bool shiftHeld_ = false;

@@ -8,9 +8,9 @@ namespace {
 
 using Table = std::array<std::string_view, 26>;
 
-constexpr Table kHaxor = {"4",  "8",    "<",    "[>", "3",  "]=", "6",  "]-[",  "!",
-                          "_/", "|<",   "|_",   "|\\/|", "|\\|", "0", "P", "9", "|*",
-                          "5",  "7",    "|_|",  "\\/", "|/\\|", "><", "Y", "2"};
+constexpr Table kHaxor = {"4",  "8",  "<",   "[>",    "3",     "]=", "6", "]-[", "!",
+                          "_/", "|<", "|_",  "|\\/|", "|\\|",  "0",  "P", "9",   "|*",
+                          "5",  "7",  "|_|", "\\/",   "|/\\|", "><", "Y", "2"};
 
 constexpr Table kSimpleHaxor = {"4", "8", "c", "d", "3", "f", "6", "h", "1", "j", "k", "|", "m",
                                 "n", "0", "p", "9", "r", "5", "7", "u", "v", "w", "x", "y", "2"};
@@ -40,8 +40,8 @@ constexpr Table kLower = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k",
                           "n", "o", "p", "q", "r", "s", "t", "u", "v", "w", "x", "y", "z"};
 
 // SpecialCharacters: fixed outputs of the letters without a draw (empty for letters with one).
-constexpr Table kSpecialFixed = {"",  "ß", "",  "Ð", "",  "ƒ", "g", "h", "",  "j", "k", "",  "m",
-                                 "",  "",  "",  "q", "",  "",  "†", "",  "v", "w", "×", "",  "z"};
+constexpr Table kSpecialFixed = {"", "ß", "", "Ð", "", "ƒ", "g", "h", "",  "j", "k", "", "m",
+                                 "", "",  "", "q", "", "",  "†", "",  "v", "w", "×", "", "z"};
 
 const std::array<SpecialVariants, 26>& SpecialTable() noexcept {
     static const std::array<SpecialVariants, 26> table = [] {
@@ -96,17 +96,26 @@ void ShortText::Append(std::string_view s) noexcept {
 std::string_view FixedLetterOutput(TransformMode mode, int letter, bool rot13Capitals) noexcept {
     const auto i = static_cast<std::size_t>(letter);
     switch (mode) {
-        case TransformMode::Haxor: return kHaxor[i];
-        case TransformMode::NumericalCode: return kNumericalCode[i];
-        case TransformMode::Rot13: return rot13Capitals ? kRot13Upper[i] : kRot13Lower[i];
-        case TransformMode::Encrypted: return kEncrypted[i];
-        case TransformMode::LetterSpacing: return kLetterSpacing[i];
-        case TransformMode::SimpleHaxor: return kSimpleHaxor[i];
-        default: return kLower[i];
+        case TransformMode::Haxor:
+            return kHaxor[i];
+        case TransformMode::NumericalCode:
+            return kNumericalCode[i];
+        case TransformMode::Rot13:
+            return rot13Capitals ? kRot13Upper[i] : kRot13Lower[i];
+        case TransformMode::Encrypted:
+            return kEncrypted[i];
+        case TransformMode::LetterSpacing:
+            return kLetterSpacing[i];
+        case TransformMode::SimpleHaxor:
+            return kSimpleHaxor[i];
+        default:
+            return kLower[i];
     }
 }
 
-const std::array<char32_t, 26>& EncryptedTable() noexcept { return kEncryptedChars; }
+const std::array<char32_t, 26>& EncryptedTable() noexcept {
+    return kEncryptedChars;
+}
 
 const SpecialVariants& SpecialVariantsOf(int letter) noexcept {
     return SpecialTable()[static_cast<std::size_t>(letter)];
@@ -118,9 +127,9 @@ LetterOutputs DrawSpecialCharacters(RandomSource& random) noexcept {
         const SpecialVariants& v = SpecialVariantsOf(letter);
         const double u = random.Next();
         const int k = static_cast<int>(std::floor(u * v.drawSize)) + 1;  // 1..drawSize
-        out[static_cast<std::size_t>(letter)] =
-            (k >= 1 && k <= v.count) ? v.variants[static_cast<std::size_t>(k - 1)]
-                                     : kLower[static_cast<std::size_t>(letter)];
+        out[static_cast<std::size_t>(letter)] = (k >= 1 && k <= v.count)
+                                                    ? v.variants[static_cast<std::size_t>(k - 1)]
+                                                    : kLower[static_cast<std::size_t>(letter)];
     }
     return out;
 }
@@ -131,7 +140,8 @@ double LeadingNumber(std::string_view text) noexcept {
     double sign = 1;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) sign = text[i++] == '-' ? -1 : 1;
     double value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) value = value * 10 + (text[i] - '0');
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        value = value * 10 + (text[i] - '0');
     if (i < text.size() && text[i] == '.') {
         double scale = 0.1;
         for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, scale /= 10)
@@ -182,10 +192,14 @@ ShortText CodeKeyOutput(TransformMode mode, std::uint32_t vkCode) noexcept {
 
 std::string_view SpaceOutput(TransformMode mode, bool spaceToUnderscore) noexcept {
     switch (mode) {
-        case TransformMode::Encrypted: return "´";
-        case TransformMode::LetterSpacing: return " ";
-        case TransformMode::Personal: return " _ ";
-        default: return spaceToUnderscore ? "_" : " ";
+        case TransformMode::Encrypted:
+            return "´";
+        case TransformMode::LetterSpacing:
+            return " ";
+        case TransformMode::Personal:
+            return " _ ";
+        default:
+            return spaceToUnderscore ? "_" : " ";
     }
 }
 

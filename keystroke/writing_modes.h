@@ -12,7 +12,7 @@ namespace vx {
 
 // Uniform numbers in [0, 1), reseeded from the clock for every SpecialCharacters event.
 class RandomSource {
-public:
+  public:
     virtual ~RandomSource() = default;
     virtual void Reseed() noexcept = 0;
     virtual double Next() noexcept = 0;
@@ -21,22 +21,22 @@ public:
 // The program's generator: splitmix64 seeded from the high-resolution clock. Cheap to reseed,
 // which matters because it is reseeded on every event.
 class ClockRandom final : public RandomSource {
-public:
+  public:
     void Reseed() noexcept override;
     double Next() noexcept override;
 
-private:
+  private:
     std::uint64_t state_ = 0x9E3779B97F4A7C15ull;
 };
 
 // A short composed output kept on the stack (the hot path allocates nothing).
 class ShortText {
-public:
+  public:
     void Append(std::string_view s) noexcept;
     void Append(char c) noexcept { Append(std::string_view(&c, 1)); }
     std::string_view View() const noexcept { return {buf_.data(), len_}; }
 
-private:
+  private:
     std::array<char, 48> buf_{};
     std::size_t len_ = 0;
 };

@@ -16,7 +16,7 @@ std::string Narrow(std::wstring_view utf16);
 // An owning handle: closes with `Close` when it goes out of scope. Move-only.
 template <typename H, auto Close, H Null = H{}>
 class Owned {
-public:
+  public:
     Owned() = default;
     explicit Owned(H h) noexcept : h_(h) {}
     Owned(Owned&& o) noexcept : h_(std::exchange(o.h_, Null)) {}
@@ -36,7 +36,7 @@ public:
     H Release() noexcept { return std::exchange(h_, Null); }
     explicit operator bool() const noexcept { return h_ != Null; }
 
-private:
+  private:
     H h_ = Null;
 };
 
@@ -47,21 +47,25 @@ using OwnedIcon = Owned<HICON, &DestroyIcon>;
 using OwnedCursor = Owned<HCURSOR, &DestroyCursor>;
 using OwnedHandle = Owned<HANDLE, &CloseHandle>;
 using OwnedWindow = Owned<HWND, &DestroyWindow>;
-inline void DeleteGdiObject(HGDIOBJ o) { DeleteObject(o); }
+inline void DeleteGdiObject(HGDIOBJ o) {
+    DeleteObject(o);
+}
 using OwnedFont = Owned<HFONT, [](HFONT f) { DeleteObject(f); }>;
 using OwnedBrush = Owned<HBRUSH, [](HBRUSH b) { DeleteObject(b); }>;
 using OwnedBitmap = Owned<HBITMAP, [](HBITMAP b) { DeleteObject(b); }>;
 
 // A window DC released on scope exit.
 class WindowDC {
-public:
+  public:
     explicit WindowDC(HWND hwnd) : hwnd_(hwnd), dc_(GetDC(hwnd)) {}
-    ~WindowDC() { if (dc_) ReleaseDC(hwnd_, dc_); }
+    ~WindowDC() {
+        if (dc_) ReleaseDC(hwnd_, dc_);
+    }
     WindowDC(const WindowDC&) = delete;
     WindowDC& operator=(const WindowDC&) = delete;
     HDC Get() const noexcept { return dc_; }
 
-private:
+  private:
     HWND hwnd_;
     HDC dc_;
 };

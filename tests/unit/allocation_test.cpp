@@ -16,15 +16,19 @@ void* operator new(std::size_t size) {
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace vx {
 namespace {
 
 // A host whose calls allocate nothing, so the count is the handler's own.
 class QuietHost final : public KeyHost {
-public:
+  public:
     PersonalAlphabet personal{};
     bool IsModifierDown(std::uint32_t) override { return false; }
     void SendKeySequence(std::string_view) override {}
@@ -46,13 +50,13 @@ TEST(Allocation, PassPathAndFixedOutputsAllocateNothing) {
         std::uint32_t flags;
     };
     const Case cases[] = {
-        {TransformMode::Haxor, '5', 0},                // a digit passes
-        {TransformMode::Haxor, 'A', kFlagUp},          // a release passes
-        {TransformMode::Binary, 'A', kFlagInjected},   // our own output passes
-        {TransformMode::Haxor, 'A', 0},                // fixed letter output
-        {TransformMode::AlternatingCase, 'E', 0},      // composed letter output
-        {TransformMode::SpecialCharacters, 'O', 0},    // drawn output
-        {TransformMode::Binary, 'Q', 0},               // code output
+        {TransformMode::Haxor, '5', 0},               // a digit passes
+        {TransformMode::Haxor, 'A', kFlagUp},         // a release passes
+        {TransformMode::Binary, 'A', kFlagInjected},  // our own output passes
+        {TransformMode::Haxor, 'A', 0},               // fixed letter output
+        {TransformMode::AlternatingCase, 'E', 0},     // composed letter output
+        {TransformMode::SpecialCharacters, 'O', 0},   // drawn output
+        {TransformMode::Binary, 'Q', 0},              // code output
         {TransformMode::Hexadecimal, vk::kBack, 0},
         {TransformMode::Rot13, vk::kSpace, 0},
     };

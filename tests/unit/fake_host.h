@@ -13,8 +13,8 @@
 namespace vx::test {
 
 class FakeHost : public KeyHost {
-public:
-    std::set<std::uint32_t> held;            // modifier keys reported as held
+  public:
+    std::set<std::uint32_t> held;             // modifier keys reported as held
     std::vector<std::uint32_t> modifierAsks;  // every IsModifierDown question, in order
     std::vector<std::string> sent;            // every SendKeySequence text
     std::string clipboard;
@@ -38,7 +38,9 @@ public:
     void ToggleActivation() override { ++toggles; }
     std::string ToUpper(std::string_view text) override { return UpperCaseSimple(text); }
     const PersonalAlphabet& Personal() override { return personal; }
-    void ReportError(int number, const std::string& d) noexcept override { errors.emplace_back(number, d); }
+    void ReportError(int number, const std::string& d) noexcept override {
+        errors.emplace_back(number, d);
+    }
 
     std::string AllSent() const {
         std::string all;
@@ -49,7 +51,7 @@ public:
 
 // Scripted uniform numbers; records how often the generator was reseeded.
 class ScriptedRandom final : public RandomSource {
-public:
+  public:
     std::vector<double> values;
     std::size_t next = 0;
     int reseeds = 0;
@@ -65,4 +67,3 @@ inline KeyEvent Down(std::uint32_t vk, std::uint32_t flags = 0) {
 }
 
 }  // namespace vx::test
-

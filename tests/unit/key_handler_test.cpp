@@ -12,7 +12,7 @@ using test::FakeHost;
 using test::ScriptedRandom;
 
 class HandleKeyTest : public ::testing::Test {
-protected:
+  protected:
     bool Press(std::uint32_t vk, std::uint32_t flags = 0) {
         return HandleKey(Down(vk, flags), settings, host, state);
     }
@@ -96,9 +96,8 @@ TEST_F(HandleKeyTest, HaxorLettersAndOtherKeys) {
     EXPECT_TRUE(Press('H'));
     EXPECT_TRUE(Press('I'));
     EXPECT_EQ(host.AllSent(), "]-[!");
-    for (std::uint32_t passing : {std::uint32_t{'1'}, vk::kReturn, vk::kBack, vk::kTab,
-                                  vk::kEscape, std::uint32_t{vk::kF1}, std::uint32_t{186},
-                                  std::uint32_t{96}})
+    for (std::uint32_t passing : {std::uint32_t{'1'}, vk::kReturn, vk::kBack, vk::kTab, vk::kEscape,
+                                  std::uint32_t{vk::kF1}, std::uint32_t{186}, std::uint32_t{96}})
         EXPECT_FALSE(Press(passing)) << passing;
 }
 
@@ -170,13 +169,11 @@ TEST_F(HandleKeyTest, SpaceOutputPerMode) {
         bool underscore;
         const char* out;
     };
-    for (const Case& c : {Case{TransformMode::Encrypted, true, "´"},
-                          Case{TransformMode::LetterSpacing, true, " "},
-                          Case{TransformMode::Personal, true, " _ "},
-                          Case{TransformMode::Haxor, true, "_"},
-                          Case{TransformMode::Haxor, false, " "},
-                          Case{TransformMode::Rot13, true, "_"},
-                          Case{TransformMode::AlternatingCase, false, " "}}) {
+    for (const Case& c :
+         {Case{TransformMode::Encrypted, true, "´"}, Case{TransformMode::LetterSpacing, true, " "},
+          Case{TransformMode::Personal, true, " _ "}, Case{TransformMode::Haxor, true, "_"},
+          Case{TransformMode::Haxor, false, " "}, Case{TransformMode::Rot13, true, "_"},
+          Case{TransformMode::AlternatingCase, false, " "}}) {
         settings.mode = c.mode;
         settings.spaceToUnderscore = c.underscore;
         host.sent.clear();

@@ -11,8 +11,12 @@ namespace {
 
 using K = KeyAction::Kind;
 
-KeyAction Ch(char32_t c, std::uint8_t mods = 0) { return {K::Character, c, 0, mods}; }
-KeyAction Vk(std::uint8_t v, std::uint8_t mods = 0) { return {K::VirtualKey, 0, v, mods}; }
+KeyAction Ch(char32_t c, std::uint8_t mods = 0) {
+    return {K::Character, c, 0, mods};
+}
+KeyAction Vk(std::uint8_t v, std::uint8_t mods = 0) {
+    return {K::VirtualKey, 0, v, mods};
+}
 
 TEST(KeySequence, ParsesTheNotation) {
     struct Case {
@@ -22,7 +26,8 @@ TEST(KeySequence, ParsesTheNotation) {
     const Case cases[] = {
         {"]-[", {Ch(']'), Ch('-'), Ch('[')}},
         {"{BS}{bs}~", {Vk(8), Vk(8), Vk(13)}},
-        {"{+}{^}{%}{~}{(}{)}{{}{}}", {Ch('+'), Ch('^'), Ch('%'), Ch('~'), Ch('('), Ch(')'), Ch('{'), Ch('}')}},
+        {"{+}{^}{%}{~}{(}{)}{{}{}}",
+         {Ch('+'), Ch('^'), Ch('%'), Ch('~'), Ch('('), Ch(')'), Ch('{'), Ch('}')}},
         {"+a^b%c", {Ch('a', kModShift), Ch('b', kModCtrl), Ch('c', kModAlt)}},
         {"+(ab)c", {Ch('a', kModShift), Ch('b', kModShift), Ch('c')}},
         {"^(+(x)y)", {Ch('x', kModCtrl | kModShift), Ch('y', kModCtrl)}},
@@ -38,8 +43,8 @@ TEST(KeySequence, ParsesTheNotation) {
 }
 
 TEST(KeySequence, RejectsMalformedTextWithAClearError) {
-    for (const char* bad : {"{", "a{BS", "}", "a}b", "(", "+(a", ")", "a)", "{NOPE}", "{}",
-                            "+", "a^", "+)", "{BS x}", "{BS 99999}", "{F25}", "{BS -1}"}) {
+    for (const char* bad : {"{", "a{BS", "}", "a}b", "(", "+(a", ")", "a)", "{NOPE}", "{}", "+",
+                            "a^", "+)", "{BS x}", "{BS 99999}", "{F25}", "{BS -1}"}) {
         try {
             ParseKeySequence(bad);
             ADD_FAILURE() << "accepted " << bad;
@@ -81,18 +86,20 @@ TEST(KeySequence, EscapeLeavesOrdinaryTextAlone) {
 TEST(KeySequence, StrokesPressAndReleaseInOrder) {
     using S = KeyStroke::Kind;
     const auto strokes = ToKeyStrokes(ParseKeySequence("a{BS}+b"));
-    const std::vector<KeyStroke> expected = {
-        {S::Unicode, 'a', false}, {S::Unicode, 'a', true},  {S::VirtualKey, 8, false},
-        {S::VirtualKey, 8, true}, {S::VirtualKey, 16, false}, {S::CharKey, 'b', false},
-        {S::CharKey, 'b', true},  {S::VirtualKey, 16, true}};
+    const std::vector<KeyStroke> expected = {{S::Unicode, 'a', false},   {S::Unicode, 'a', true},
+                                             {S::VirtualKey, 8, false},  {S::VirtualKey, 8, true},
+                                             {S::VirtualKey, 16, false}, {S::CharKey, 'b', false},
+                                             {S::CharKey, 'b', true},    {S::VirtualKey, 16, true}};
     EXPECT_EQ(strokes, expected);
 }
 
 TEST(KeySequence, StrokesUseSurrogatePairsAndOneEnterPerLineBreak) {
     using S = KeyStroke::Kind;
     EXPECT_EQ(ToKeyStrokes(ParseKeySequence("😀")),
-              (std::vector<KeyStroke>{{S::Unicode, 0xD83D, false}, {S::Unicode, 0xD83D, true},
-                                      {S::Unicode, 0xDE00, false}, {S::Unicode, 0xDE00, true}}));
+              (std::vector<KeyStroke>{{S::Unicode, 0xD83D, false},
+                                      {S::Unicode, 0xD83D, true},
+                                      {S::Unicode, 0xDE00, false},
+                                      {S::Unicode, 0xDE00, true}}));
     const auto lines = ToKeyStrokes(ParseKeySequence("a\r\nb\nc\rd\t"));
     int enters = 0, tabs = 0;
     for (const KeyStroke& s : lines) {

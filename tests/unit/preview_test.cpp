@@ -32,22 +32,25 @@ TEST(Preview, DocumentedExamples) {
         {{"--mode", "1", "hi"}, "]-[!\n"},
         {{"--mode", "3", "abc"}, "AbC\n"},
         {{"--mode", "10", "1"}, "00110001 \n"},
-        {{"abc"}, "AbC\n"},                                  // mode 3 by default
-        {{"a,b."}, "A,.,B#:!;\n"},                           // first-run comma and point texts
+        {{"abc"}, "AbC\n"},         // mode 3 by default
+        {{"a,b."}, "A,.,B#:!;\n"},  // first-run comma and point texts
         {{"--no-comma", "--no-point", "a,b."}, "A,B.\n"},
         {{"--comma", ";;", "x,"}, "X;;\n"},
         {{"--mode", "1", "--underscore", "a b"}, "4_8\n"},
         {{"--mode", "5", "--rot13-caps", "no"}, "AB\n"},
         {{"--vowels", "4", "ab"}, "AaAab\n"},
-        {{"--mode", "1", "Hi"}, "H!\n"},                     // Shift+H passes unchanged
-        {{"--mode", "10", "A"}, "10100000 A\n"},             // Shift's own code, then the A
+        {{"--mode", "1", "Hi"}, "H!\n"},  // Shift+H passes unchanged
+        // Shift's press is consumed in the code modes, so Shift never counts as held and the A
+        // key is converted too.
+        {{"--mode", "10", "A"}, "10100000 01000001 \n"},
+        {{"--mode", "11", "A!"}, "A0 41 A0 31 \n"},
         {{"--mode", "1", "ab\\{BS}c"}, "4<\n"},
         {{"--mode", "10", "ab\\{BS}"}, "01000001 \n"},
         {{"--clipboard", "50%{F4}", "\\{PAUSE}"}, "50%{F4}\n"},
         {{"--clipboard", "ärger", "\\{PAUSE}"}, "ÄRGER\n"},
         {{"--f12", "hi~", "\\{F12}"}, "hi~\n"},
         {{"\\{F12}"}, "https://vexaglyph.example/\n"},
-        {{"--mode", "1", "a\\{F8}a\\{F8}a"}, "4a4\n"},      // F8 switches off and on again
+        {{"--mode", "1", "a\\{F8}a\\{F8}a"}, "4a4\n"},  // F8 switches off and on again
         {{"--inactive", "a\\{F8}a"}, "aA\n"},
         {{"--mode", "9", "ab"}, "[[271828182845904]] [[271828182845904]] \n"},
         {{"--mode", "1", "a\\nb"}, "4\n8\n"},
@@ -77,10 +80,16 @@ TEST(Preview, PersonalFile) {
 }
 
 TEST(Preview, BadUsageIsOneLineOnStderrAndStatusTwo) {
-    for (const auto& args : std::vector<std::vector<std::string>>{
-             {"--bogus", "x"}, {"--mode", "12", "x"}, {"--mode", "x", "a"}, {"--mode"},
-             {"--vowels", "-1", "a"}, {"--personal", "/nonexistent/file", "a"}, {},
-             {"héllo"}, {"a\\{NOPE}"}}) {
+    for (const auto& args :
+         std::vector<std::vector<std::string>>{{"--bogus", "x"},
+                                               {"--mode", "12", "x"},
+                                               {"--mode", "x", "a"},
+                                               {"--mode"},
+                                               {"--vowels", "-1", "a"},
+                                               {"--personal", "/nonexistent/file", "a"},
+                                               {},
+                                               {"héllo"},
+                                               {"a\\{NOPE}"}}) {
         const PreviewRun r = Preview(args);
         EXPECT_EQ(r.status, 2);
         EXPECT_TRUE(r.out.empty());

@@ -28,13 +28,38 @@ TEST(WritingModes, TheTwentySixLettersOfEachFixedMode) {
     };
     const Case cases[] = {
         {TransformMode::Haxor, false,
-         "4" "8" "<" "[>" "3" "]=" "6" "]-[" "!" "_/" "|<" "|_" "|\\/|" "|\\|" "0" "P" "9" "|*"
-         "5" "7" "|_|" "\\/" "|/\\|" "><" "Y" "2"},
+         "4"
+         "8"
+         "<"
+         "[>"
+         "3"
+         "]="
+         "6"
+         "]-["
+         "!"
+         "_/"
+         "|<"
+         "|_"
+         "|\\/|"
+         "|\\|"
+         "0"
+         "P"
+         "9"
+         "|*"
+         "5"
+         "7"
+         "|_|"
+         "\\/"
+         "|/\\|"
+         "><"
+         "Y"
+         "2"},
         {TransformMode::SimpleHaxor, false, "48cd3f6h1jk|mn0p9r57uvwxy2"},
         {TransformMode::NumericalCode, false, "1BCD2FGH3JK6784PQ9ST5VWXYZ"},
         {TransformMode::Rot13, false, "nopqrstuvwxyzabcdefghijklm"},
         {TransformMode::Rot13, true, "NOPQRSTUVWXYZABCDEFGHIJKLM"},
-        {TransformMode::LetterSpacing, false, "a b c d e f g h i j k l m n o p q r s t u v w x y z "},
+        {TransformMode::LetterSpacing, false,
+         "a b c d e f g h i j k l m n o p q r s t u v w x y z "},
         {TransformMode::AlternatingCase, false, "AbCdEfGhIjKlMnOpQrStUvWxYz"},
     };
     for (const Case& c : cases)
@@ -61,7 +86,9 @@ TEST(WritingModes, PersonalTypesEachEntryWhateverItsLength) {
     HandlerState state;
     TextBoxSession box(state);
     box.settings.mode = TransformMode::Personal;
-    for (int i = 0; i < 26; ++i) box.personal[static_cast<std::size_t>(i)] = std::string(static_cast<std::size_t>(i % 3), static_cast<char>('A' + i));
+    for (int i = 0; i < 26; ++i)
+        box.personal[static_cast<std::size_t>(i)] =
+            std::string(static_cast<std::size_t>(i % 3), static_cast<char>('A' + i));
     box.TypeText("abcd e");
     EXPECT_EQ(box.Box(), "BCC _ E");  // A and D are empty
 }
@@ -149,7 +176,8 @@ TEST(WritingModes, LeadingNumberReadsLikeANumberBox) {
 TEST(WritingModes, ModeFromNumberFallsBackToAlternatingCase) {
     EXPECT_EQ(ModeFromNumber(1), TransformMode::Haxor);
     EXPECT_EQ(ModeFromNumber(11), TransformMode::Hexadecimal);
-    for (long long n : {0LL, 12LL, -1LL, 255LL}) EXPECT_EQ(ModeFromNumber(n), TransformMode::AlternatingCase);
+    for (long long n : {0LL, 12LL, -1LL, 255LL})
+        EXPECT_EQ(ModeFromNumber(n), TransformMode::AlternatingCase);
 }
 
 TEST(WritingModes, ExamplesOfCodeModes) {

@@ -100,24 +100,41 @@ Options ParseArgs(const std::vector<std::string>& args) {
         if (onlyText || a.empty() || a[0] != '-' || a == "-") {
             if (o.text) throw UsageError("more than one TEXT given (quote it)");
             o.text = a;
-        } else if (a == "--") onlyText = true;
-        else if (a == "--mode") o.settings.mode = static_cast<TransformMode>(ParseNumber(a, value(), 1, 11));
-        else if (a == "--comma") { o.settings.commaText = value(); o.settings.customComma = true; }
-        else if (a == "--no-comma") o.settings.customComma = false;
-        else if (a == "--point") { o.settings.pointText = value(); o.settings.customPoint = true; }
-        else if (a == "--no-point") o.settings.customPoint = false;
-        else if (a == "--underscore") o.settings.spaceToUnderscore = true;
+        } else if (a == "--")
+            onlyText = true;
+        else if (a == "--mode")
+            o.settings.mode = static_cast<TransformMode>(ParseNumber(a, value(), 1, 11));
+        else if (a == "--comma") {
+            o.settings.commaText = value();
+            o.settings.customComma = true;
+        } else if (a == "--no-comma")
+            o.settings.customComma = false;
+        else if (a == "--point") {
+            o.settings.pointText = value();
+            o.settings.customPoint = true;
+        } else if (a == "--no-point")
+            o.settings.customPoint = false;
+        else if (a == "--underscore")
+            o.settings.spaceToUnderscore = true;
         else if (a == "--vowels") {
             o.settings.vowelCount = std::to_string(ParseNumber(a, value(), 0, 999));
             o.settings.repeatVowels = true;
-        } else if (a == "--rot13-caps") o.settings.rot13Capitals = true;
-        else if (a == "--personal") o.personal = ReadPersonalFile(value());
-        else if (a == "--clipboard") o.clipboard = value();
-        else if (a == "--f12") o.autoText = value();
-        else if (a == "--inactive") o.settings.active = false;
-        else if (a == "--interactive") o.interactive = true;
-        else if (a == "-h" || a == "--help") o.help = true;
-        else throw UsageError("unknown option \"" + a + "\" (see --help)");
+        } else if (a == "--rot13-caps")
+            o.settings.rot13Capitals = true;
+        else if (a == "--personal")
+            o.personal = ReadPersonalFile(value());
+        else if (a == "--clipboard")
+            o.clipboard = value();
+        else if (a == "--f12")
+            o.autoText = value();
+        else if (a == "--inactive")
+            o.settings.active = false;
+        else if (a == "--interactive")
+            o.interactive = true;
+        else if (a == "-h" || a == "--help")
+            o.help = true;
+        else
+            throw UsageError("unknown option \"" + a + "\" (see --help)");
     }
     return o;
 }
@@ -159,7 +176,8 @@ int RunPreview(const std::vector<std::string>& args, std::istream& in, std::ostr
             preview(*o.text);
             return 0;
         }
-        if (interactive) err << "Type a line and press Enter to see what Vexaglyph types (Ctrl+D ends).\n";
+        if (interactive)
+            err << "Type a line and press Enter to see what Vexaglyph types (Ctrl+D ends).\n";
         for (std::string line; std::getline(in, line);) {
             try {
                 preview(line);
