@@ -1,0 +1,386 @@
+"""The machinery of the end-to-end tests: a virtual X display, a Wine desktop, the target window
+(vx_e2e_target.exe) with its file channel, xdotool typing, the settings registry, and the preview
+tool as the oracle of what the program types."""
+
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import time
+
+WINE = "/usr/lib/wine/wine64"
+WINESERVER = "/usr/lib/wine/wineserver"
+DESKTOP = "vx"
+SCREEN_W, SCREEN_H = 1024, 768
+TRAY_ICON = (1012, 757)  # the first notification-area icon of a 1024x768 Wine desktop
+SETTINGS_KEY = r"HKEY_CURRENT_USER\Software\Vexaglyph\Talvoren\Settings"
+EXE_NAME = "Vexaglyph.exe"
+
+
+class TestFailure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise TestFailure(message)
+
+
+def wait_for(predicate, timeout, interval=0.05, what="condition"):
+    """Polls `predicate` until it returns a true value; returns that value or raises."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() >= deadline:
+            raise TestFailure(f"timed out after {timeout:.0f} s waiting for {what}")
+        time.sleep(interval)
+
+
+def to_windows_path(path):
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def free_display():
+    n = 91
+    while os.path.exists(f"/tmp/.X11-unix/X{n}") or os.path.exists(f"/tmp/.X{n}-lock"):
+        n += 1
+    return n
+
+
+class Window:
+    """One top-level window as the target lists it."""
+
+    def __init__(self, fields):
+        (_, hwnd, pid, exe, cls, visible, iconic, left, top, right, bottom, style, exstyle, owner,
+         title) = fields
+        self.hwnd, self.pid, self.exe, self.cls = hwnd, int(pid), exe, cls
+        self.visible, self.iconic = visible == "1", iconic == "1"
+        self.rect = (int(left), int(top), int(right), int(bottom))
+        self.style, self.exstyle, self.owner = int(style, 16), int(exstyle, 16), owner
+        self.title = title
+        self.children = []
+
+    @property
+    def width(self):
+        return self.rect[2] - self.rect[0]
+
+    @property
+    def height(self):
+        return self.rect[3] - self.rect[1]
+
+    def child(self, cls=None, id=None, text=None):
+        for c in self.children:
+            if ((cls is None or c.cls.lower() == cls.lower()) and (id is None or c.id == id)
+                    and (text is None or c.text == text)):
+                return c
+        return None
+
+    def __repr__(self):
+        return f"<{self.exe} {self.cls} '{self.title}' vis={self.visible} icon={self.iconic} {self.rect}>"
+
+
+class Child:
+    def __init__(self, fields):
+        (_, parent, hwnd, cid, cls, visible, left, top, right, bottom, style, checked, text) = fields
+        self.parent, self.hwnd, self.id, self.cls = parent, hwnd, int(cid), cls
+        self.visible = visible == "1"
+        self.rect = (int(left), int(top), int(right), int(bottom))
+        self.style, self.checked, self.text = int(style, 16), int(checked), text
+
+    @property
+    def centre(self):
+        return ((self.rect[0] + self.rect[2]) // 2, (self.rect[1] + self.rect[3]) // 2)
+
+
+def unescape(s):
+    return re.sub(r"\\(.)", lambda m: {"t": "\t", "n": "\n", "r": "\r"}.get(m.group(1), m.group(1)), s)
+
+
+class Session:
+    """One run: Xvfb, a Wine desktop with the target window, and helpers to drive them."""
+
+    def __init__(self, exe, preview, target_exe, work, log):
+        self.exe, self.preview, self.target_exe = exe, preview, target_exe
+        self.work, self.log = work, log
+        self.chan = os.path.join(work, "chan")
+        self.shots = os.path.join(work, "screenshots")
+        os.makedirs(self.chan, exist_ok=True)
+        os.makedirs(self.shots, exist_ok=True)
+        self.display = None
+        self.xvfb = None
+        self.procs = []
+        self.env = dict(os.environ)
+
+    # ---- lifecycle -------------------------------------------------------------------------
+    def start(self):
+        env = self.env
+        env.setdefault("WINEDEBUG", "-all")
+        env.setdefault("WINEDLLOVERRIDES", "mscoree,mshtml=")
+        if not env.get("WINEPREFIX"):
+            env["WINEPREFIX"] = os.path.join(self.work, "pfx")
+            self.log(f"booting a private Wine prefix in {env['WINEPREFIX']}")
+            subprocess.run([WINE, "wineboot", "-i"], env=env, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, timeout=180)
+        n = free_display()
+        self.display = f":{n}"
+        env["DISPLAY"] = self.display
+        self.xvfb = subprocess.Popen(["Xvfb", self.display, "-screen", "0",
+                                      f"{SCREEN_W}x{SCREEN_H}x24", "-nolisten", "tcp"],
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_for(lambda: os.path.exists(f"/tmp/.X11-unix/X{n}"), 15, what="Xvfb")
+        # The desktop named DESKTOP gets a taskbar with a notification area.
+        self.wine_quiet("reg", "add", r"HKCU\Software\Wine\Explorer\Desktops\%s" % DESKTOP,
+                        "/v", "EnableShell", "/t", "REG_DWORD", "/d", "1", "/f")
+        self.start_target()
+
+    def stop(self):
+        try:
+            subprocess.run([WINESERVER, "-k"], env=self.env, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, timeout=30)
+            subprocess.run([WINESERVER, "-w"], env=self.env, timeout=30)
+        except Exception:
+            pass
+        for p in self.procs:
+            if p.poll() is None:
+                p.kill()
+        if self.xvfb:
+            self.xvfb.terminate()
+            try:
+                self.xvfb.wait(10)
+            except subprocess.TimeoutExpired:
+                self.xvfb.kill()
+
+    def wine_quiet(self, *args, timeout=60):
+        return subprocess.run([WINE, *args], env=self.env, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL, timeout=timeout).returncode
+
+    def launch(self, exe, *args):
+        """Starts a Windows program inside the Wine desktop."""
+        p = subprocess.Popen([WINE, "explorer", f"/desktop={DESKTOP},{SCREEN_W}x{SCREEN_H}", exe,
+                              *args], env=self.env, stdout=subprocess.DEVNULL,
+                             stderr=open(os.path.join(self.work, "wine.log"), "a"))
+        self.procs.append(p)
+        return p
+
+    def start_target(self):
+        for name in ("out.txt", "reply.txt", "cmd.txt"):
+            try:
+                os.remove(os.path.join(self.chan, name))
+            except FileNotFoundError:
+                pass
+        self.launch(self.target_exe, to_windows_path(self.chan))
+        wait_for(lambda: os.path.exists(os.path.join(self.chan, "out.txt")), 60,
+                 what="the target window")
+        check(self.command("ping", timeout=30) == "pong", "the target does not answer")
+        # Wine may drop the first keys while it learns the keyboard layout: probe until a key
+        # arrives, then start clean.
+        self.target_ready()
+
+    def target_ready(self):
+        self.command("clear")
+        for attempt in range(20):
+            self.focus_target()
+            self.keys(["x"])
+            try:
+                wait_for(lambda: "x" in self.text(), 1.5, what="the probe key")
+                break
+            except TestFailure:
+                continue
+        else:
+            raise TestFailure("no key ever reached the target window")
+        self.command("clear")
+
+    # ---- the target's file channel ---------------------------------------------------------
+    def command(self, verb, body=None, timeout=10):
+        reply = os.path.join(self.chan, "reply.txt")
+        try:
+            os.remove(reply)
+        except FileNotFoundError:
+            pass
+        tmp = os.path.join(self.chan, "cmd.tmp")
+        with open(tmp, "w", encoding="utf-8", newline="") as f:
+            f.write(verb if body is None else verb + "\n" + body)
+        os.replace(tmp, os.path.join(self.chan, "cmd.txt"))
+        wait_for(lambda: os.path.exists(reply), timeout, interval=0.02, what=f"target '{verb}'")
+        with open(reply, encoding="utf-8", newline="") as f:
+            return f.read()
+
+    def text(self):
+        """What the target window holds now (Enter as \\n)."""
+        try:
+            with open(os.path.join(self.chan, "out.txt"), encoding="utf-8", newline="") as f:
+                return f.read().replace("\r\n", "\n")
+        except FileNotFoundError:
+            return ""
+
+    def clear(self):
+        self.command("clear")
+
+    def focus_target(self):
+        """Makes the target the foreground window and gives it the X keyboard focus. In a Wine
+        desktop, X delivers keys to the X window that has the focus and Wine hands them to that
+        window's program: focus on the desktop's own X window loses them."""
+        check(self.command("focus") == "ok", "the target window could not come to the front")
+        self.focus_xwindow(self.xwindow("VxTarget"))
+
+    def focus_xwindow(self, wid):
+        if wid:
+            self.xdotool("windowfocus", wid)
+
+    def xwindow_of_rect(self, rect):
+        """The visible X window of a Wine window with this screen rectangle (matched by size
+        and, where xdotool reports it, position)."""
+        size = f"{rect[2] - rect[0]}x{rect[3] - rect[1]}"
+        for wid in self.xdotool("search", "--onlyvisible", "--name", ".*").split():
+            if "Geometry: " + size in self.xdotool("getwindowgeometry", wid):
+                return wid
+        return None
+
+    def set_clipboard(self, text):
+        check(self.command("clip", text) == "ok", "could not set the clipboard")
+
+    def windows(self):
+        tops, by_hwnd, foreground = [], {}, None
+        for line in self.command("windows").split("\n"):
+            if not line:
+                continue
+            fields = [unescape(x) for x in line.split("\t")]
+            if fields[0] == "F":
+                foreground = fields[1]
+            elif fields[0] == "W" and len(fields) == 15:
+                w = Window(fields)
+                tops.append(w)
+                by_hwnd[w.hwnd] = w
+            elif fields[0] == "C" and len(fields) == 13:
+                c = Child(fields)
+                top = by_hwnd.get(c.parent)
+                if top is None:  # a grandchild: attach to the last top-level window
+                    top = tops[-1] if tops else None
+                if top is not None:
+                    top.children.append(c)
+        self.foreground = foreground
+        return tops
+
+    def processes(self, exe=EXE_NAME):
+        pids = []
+        for line in self.command("procs").split("\n"):
+            if "\t" in line:
+                pid, name = line.split("\t", 1)
+                if name.lower() == exe.lower():
+                    pids.append(int(pid))
+        return pids
+
+    def program_windows(self, visible_only=True):
+        return [w for w in self.windows() if w.exe.lower() == EXE_NAME.lower()
+                and (w.visible or not visible_only) and w.cls.lower() not in ("ime",)]
+
+    def post(self, hwnd, msg, wp=0, lp=0):
+        return self.command(f"post {hwnd} {msg} {wp} {lp}")
+
+    def send(self, hwnd, msg, wp=0, lp=0):
+        return self.command(f"send {hwnd} {msg} {wp} {lp}")
+
+    # ---- X side ----------------------------------------------------------------------------
+    def xdotool(self, *args, check_rc=False):
+        r = subprocess.run(["xdotool", *args], env=self.env, stdout=subprocess.PIPE,
+                           stderr=subprocess.DEVNULL, text=True)
+        if check_rc:
+            check(r.returncode == 0, f"xdotool {' '.join(args)} failed")
+        return r.stdout.strip()
+
+    def xwindow(self, name):
+        out = self.xdotool("search", "--name", "^" + re.escape(name) + "$")
+        return out.split("\n")[0] if out else None
+
+    def keys(self, names, delay_ms=25):
+        """Presses X key names in order (e.g. "a", "shift+a", "Pause")."""
+        for i in range(0, len(names), 500):
+            self.xdotool("key", "--delay", str(delay_ms), *names[i:i + 500])
+
+    def click(self, x, y, button=1, repeat=1):
+        self.xdotool("mousemove", str(x), str(y))
+        time.sleep(0.05)
+        args = ["click"]
+        if repeat > 1:
+            args += ["--repeat", str(repeat), "--delay", "80"]
+        self.xdotool(*args, str(button))
+
+    def screenshot(self, name):
+        path = os.path.join(self.shots, name + ".png")
+        subprocess.run(["import", "-display", self.display, "-window", "root", path],
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        return path
+
+    def pixels(self, x, y, w, h):
+        """RGB bytes of a screen rectangle, row by row."""
+        shot = subprocess.run(["import", "-display", self.display, "-window", "root", "png:-"],
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
+        return subprocess.run(["convert", "png:-", "-crop", f"{w}x{h}+{x}+{y}", "+repage",
+                               "rgb:-"], input=shot, stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL).stdout
+
+    # ---- settings --------------------------------------------------------------------------
+    def settings(self, values):
+        """Replaces the program's stored settings by `values` (name -> text)."""
+        lines = ["Windows Registry Editor Version 5.00", "", f"[-{SETTINGS_KEY}]", ""]
+        if values:
+            lines.append(f"[{SETTINGS_KEY}]")
+            for k, v in values.items():
+                v = str(v).replace("\\", "\\\\").replace('"', '\\"')
+                lines.append(f'"{k}"="{v}"')
+        path = os.path.join(self.work, "settings.reg")
+        with open(path, "w", encoding="utf-16", newline="\r\n") as f:
+            f.write("\n".join(lines) + "\n")
+        rc = self.wine_quiet("regedit", "/S", to_windows_path(path))
+        check(rc == 0, "regedit could not import the settings")
+
+    # ---- the oracle ------------------------------------------------------------------------
+    def expected(self, text, options=()):
+        r = subprocess.run([self.preview, *options, "--", text], stdout=subprocess.PIPE,
+                           stderr=subprocess.PIPE)
+        check(r.returncode == 0, f"preview failed: {r.stderr.decode(errors='replace')}")
+        out = r.stdout.decode("utf-8")
+        return out[:-1] if out.endswith("\n") else out
+
+
+# ---- keys as a person types them on a US keyboard --------------------------------------------
+_PLAIN = {" ": "space", ",": "comma", ".": "period", "/": "slash", ";": "semicolon",
+          "'": "apostrophe", "[": "bracketleft", "]": "bracketright", "\\": "backslash",
+          "-": "minus", "=": "equal", "`": "grave", "\n": "Return", "\t": "Tab"}
+_SHIFTED = {"!": "1", "@": "2", "#": "3", "$": "4", "%": "5", "^": "6", "&": "7", "*": "8",
+            "(": "9", ")": "0", "_": "minus", "+": "equal", "{": "bracketleft",
+            "}": "bracketright", "|": "backslash", ":": "semicolon", '"': "apostrophe",
+            "<": "comma", ">": "period", "?": "slash", "~": "grave"}
+_NAMED = {"BS": "BackSpace", "PAUSE": "Pause", "F8": "F8", "F12": "F12", "ENTER": "Return",
+          "TAB": "Tab", "ESC": "Escape"}
+
+
+def key_names(text):
+    """The preview's TEXT notation as xdotool key names (Shift pressed for each capital/sign)."""
+    names, i = [], 0
+    while i < len(text):
+        c = text[i]
+        if c == "\\" and i + 1 < len(text):
+            nxt = text[i + 1]
+            if nxt == "{":
+                end = text.index("}", i)
+                names.append(_NAMED[text[i + 2:end]])
+                i = end + 1
+                continue
+            c = {"n": "\n", "t": "\t", "\\": "\\"}[nxt]
+            i += 1
+        i += 1
+        if c.isascii() and c.islower() or c.isdigit():
+            names.append(c)
+        elif c.isascii() and c.isupper():
+            names.append("shift+" + c.lower())
+        elif c in _PLAIN:
+            names.append(_PLAIN[c])
+        elif c in _SHIFTED:
+            names.append("shift+" + _SHIFTED[c])
+        else:
+            raise ValueError(f"cannot type {c!r} on a US keyboard")
+    return names
