@@ -10,7 +10,7 @@ using vx::TransformMode;
 
 // Does nothing but keep the output alive, so only the decision is measured.
 class NullHost final : public vx::KeyHost {
-public:
+  public:
     vx::PersonalAlphabet personal{};
     std::size_t sentBytes = 0;
     bool IsModifierDown(std::uint32_t) override { return false; }
@@ -39,12 +39,18 @@ void Run(benchmark::State& st, TransformMode mode, std::uint32_t vk) {
     benchmark::DoNotOptimize(host.sentBytes);
 }
 
-void BM_PassDigit(benchmark::State& st) { Run(st, TransformMode::Haxor, '5'); }
+void BM_PassDigit(benchmark::State& st) {
+    Run(st, TransformMode::Haxor, '5');
+}
 void BM_Letter(benchmark::State& st) {
     Run(st, static_cast<TransformMode>(st.range(0)), 'E');
 }
-void BM_BinaryKey(benchmark::State& st) { Run(st, TransformMode::Binary, 188); }
-void BM_ConsumedComma(benchmark::State& st) { Run(st, TransformMode::Haxor, 188); }
+void BM_BinaryKey(benchmark::State& st) {
+    Run(st, TransformMode::Binary, 188);
+}
+void BM_ConsumedComma(benchmark::State& st) {
+    Run(st, TransformMode::Haxor, 188);
+}
 
 }  // namespace
 
