@@ -7,6 +7,7 @@
 #include "app_error.h"
 #include "keyboard_hook.h"
 #include "keyboard_pipeline.h"
+#include "clipboard_fixture.h"
 #include "win_util.h"
 
 namespace vx::win {
@@ -80,16 +81,7 @@ TEST(SetTopmost, AFailureIsTheWindowPlacementError) {
     EXPECT_NO_THROW(SetTopmost("whatever", nullptr));  // other texts never touch the window
 }
 
-void PutOnClipboard(const std::wstring& text) {
-    ASSERT_TRUE(OpenClipboard(nullptr));
-    EmptyClipboard();
-    HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
-    auto* p = static_cast<wchar_t*>(GlobalLock(mem));
-    std::copy(text.c_str(), text.c_str() + text.size() + 1, p);
-    GlobalUnlock(mem);
-    SetClipboardData(CF_UNICODETEXT, mem);
-    CloseClipboard();
-}
+using test::PutOnClipboard;
 
 void EmptyTheClipboard() {
     ASSERT_TRUE(OpenClipboard(nullptr));

@@ -15,6 +15,7 @@
 #include "key_sequence.h"
 #include "keyboard_output.h"
 #include "keyboard_pipeline.h"
+#include "clipboard_fixture.h"
 #include "win_util.h"
 
 namespace vx::win {
@@ -332,16 +333,7 @@ TEST_P(KeyPipelineOrder, RefusedOutputIsReportedAndNothingStaysStuck) {
     EXPECT_EQ(sys.received, "v50 ^50");
 }
 
-void PutOnClipboard(const std::wstring& text) {
-    ASSERT_TRUE(OpenClipboard(nullptr));
-    EmptyClipboard();
-    HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
-    auto* p = static_cast<wchar_t*>(GlobalLock(mem));
-    std::copy(text.c_str(), text.c_str() + text.size() + 1, p);
-    GlobalUnlock(mem);
-    SetClipboardData(CF_UNICODETEXT, mem);
-    CloseClipboard();
-}
+using test::PutOnClipboard;
 
 TEST_P(KeyPipelineOrder, PauseTypesTheClipboardInCapitalsLiterallyThenTheKeysAfterIt) {
     FakeSystem sys(GetParam());
