@@ -284,17 +284,17 @@ void RunMainWindowLoad(SettingsStore& store, MainWindowLoadSink& window,
     if (ReadFlagSetting(store, "StartMinimized", false)) window.SetMinimized();
     window.SelectMode(static_cast<int>(ReadFavoriteMode(store)));
 
-    window.SetComma(ReadCheckBoxSetting(store, "Comma", 1));
-    window.SetCommaText(store.ReadSetting("TextComma", ",.,"));
-    window.SetPoint(ReadCheckBoxSetting(store, "Point", 1));
-    window.SetPointText(store.ReadSetting("TextPoint", "#:!;"));
-    window.SetEspace(ReadCheckBoxSetting(store, "Espace", 0));
-    window.SetVowels(ReadCheckBoxSetting(store, "Vowels", 0));
-    const std::string count = store.ReadSetting("CantVowels", "2");
+    window.SetComma(ReadCheckBoxSetting(store, "Comma", DefaultCheckBox("Comma")));
+    window.SetCommaText(store.ReadSetting("TextComma", DefaultOf("TextComma")));
+    window.SetPoint(ReadCheckBoxSetting(store, "Point", DefaultCheckBox("Point")));
+    window.SetPointText(store.ReadSetting("TextPoint", DefaultOf("TextPoint")));
+    window.SetEspace(ReadCheckBoxSetting(store, "Espace", DefaultCheckBox("Espace")));
+    window.SetVowels(ReadCheckBoxSetting(store, "Vowels", DefaultCheckBox("Vowels")));
+    const std::string count = store.ReadSetting("CantVowels", DefaultOf("CantVowels"));
     window.SetVowelCount(count, ToWholeNumber("CantVowels", count));
-    window.SetCaps(ReadCheckBoxSetting(store, "Caps", 0));
+    window.SetCaps(ReadCheckBoxSetting(store, "Caps", DefaultCheckBox("Caps")));
 
-    window.SetOn(ReadCheckBoxSetting(store, "On", 1));
+    window.SetOn(ReadCheckBoxSetting(store, "On", DefaultCheckBox("On")));
     window.ApplyActivationCaptions();
 
     // Start with Windows runs the program from the folder recorded here; follow a moved program.

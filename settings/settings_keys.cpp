@@ -112,35 +112,12 @@ void WritePersonalAlphabet(SettingsStore& store, const PersonalAlphabet& alphabe
         store.WriteSetting(PersonalKey(i), alphabet[i]);
 }
 
-MainWindowState ReadMainWindowState(SettingsStore& store) {
-    // The order of the main window's load: Favorite, the modifiers, then On.
-    MainWindowState s;
-    auto box = [&](std::string_view name) {
-        return ReadCheckBoxSetting(store, name, Key(name).defaultText == "1" ? 1 : 0);
-    };
-    auto text = [&](std::string_view name) {
-        return store.ReadSetting(name, Key(name).defaultText);
-    };
-    s.mode = ReadFavoriteMode(store);
-    s.comma = box("Comma");
-    s.commaText = text("TextComma");
-    s.point = box("Point");
-    s.pointText = text("TextPoint");
-    s.espace = box("Espace");
-    s.vowels = box("Vowels");
-    s.vowelCount = text("CantVowels");
-    s.caps = box("Caps");
-    s.on = box("On");
-    return s;
+std::string_view DefaultOf(std::string_view key) {
+    return Key(key).defaultText;
 }
 
-StartupPreferences ReadStartupPreferences(SettingsStore& store) {
-    StartupPreferences p;
-    p.startMinimized = ReadFlagSetting(store, "StartMinimized", false);
-    p.startWin = ReadFlagSetting(store, "StartWin", false);
-    p.noClose = ReadFlagSetting(store, "NoClose", false);
-    p.hideWin = ReadFlagSetting(store, "HideWin", false);
-    return p;
+int DefaultCheckBox(std::string_view key) {
+    return static_cast<int>(ToWholeNumber(key, Key(key).defaultText));
 }
 
 }  // namespace vx

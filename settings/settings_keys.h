@@ -44,28 +44,9 @@ PersonalAlphabet ReadPersonalAlphabet(SettingsStore& store);
 void WritePersonalAlphabet(SettingsStore& store, const PersonalAlphabet& alphabet);
 std::string PersonalKey(int letter);
 
-// The main window's stored state as its controls take it (check-box values 0/1/2).
-struct MainWindowState {
-    int on = 1;
-    TransformMode mode = TransformMode::AlternatingCase;
-    int comma = 1;
-    std::string commaText = ",.,";
-    int point = 1;
-    std::string pointText = "#:!;";
-    int espace = 0;
-    int vowels = 0;
-    std::string vowelCount = "2";
-    int caps = 0;
-};
-MainWindowState ReadMainWindowState(SettingsStore& store);
-
-// The preferences' flags as read at main-window load and close (on only when == 1).
-struct StartupPreferences {
-    bool startWin = false;
-    bool startMinimized = false;
-    bool noClose = false;
-    bool hideWin = false;
-};
-StartupPreferences ReadStartupPreferences(SettingsStore& store);
+// The key table's default of a key (throws for a name the table does not have).
+std::string_view DefaultOf(std::string_view key);
+// The same for a check-box key: its default check-box value.
+int DefaultCheckBox(std::string_view key);
 
 }  // namespace vx

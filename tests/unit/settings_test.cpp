@@ -56,20 +56,20 @@ TEST(SettingsKeys, TableHoldsEveryKeyOnceInTheSaveOrderWithItsDefault) {
 
 TEST(SettingsKeys, FirstRunWorksFromTheDefaultsAndWritesNothing) {
     MemorySettingsStore store;
-    const MainWindowState main = ReadMainWindowState(store);
-    EXPECT_EQ(main.mode, TransformMode::AlternatingCase);
-    EXPECT_EQ(main.on, 1);
-    EXPECT_EQ(main.comma, 1);
-    EXPECT_EQ(main.commaText, ",.,");
-    EXPECT_EQ(main.point, 1);
-    EXPECT_EQ(main.pointText, "#:!;");
-    EXPECT_EQ(main.espace, 0);
-    EXPECT_EQ(main.vowels, 0);
-    EXPECT_EQ(main.vowelCount, "2");
-    EXPECT_EQ(main.caps, 0);
-
-    const StartupPreferences prefs = ReadStartupPreferences(store);
-    EXPECT_FALSE(prefs.startWin || prefs.startMinimized || prefs.noClose || prefs.hideWin);
+    EXPECT_EQ(ReadFavoriteMode(store), TransformMode::AlternatingCase);
+    const struct {
+        const char* key;
+        int checkBox;
+    } boxes[] = {{"On", 1},      {"Comma", 1},  {"Point", 1},          {"Espace", 0},
+                 {"Vowels", 0},  {"Caps", 0},   {"StartMinimized", 0}, {"StartWin", 0},
+                 {"NoClose", 0}, {"HideWin", 0}};
+    for (const auto& b : boxes) {
+        EXPECT_EQ(DefaultCheckBox(b.key), b.checkBox) << b.key;
+        EXPECT_EQ(ReadCheckBoxSetting(store, b.key, DefaultCheckBox(b.key)), b.checkBox) << b.key;
+    }
+    EXPECT_EQ(store.ReadSetting("TextComma", DefaultOf("TextComma")), ",.,");
+    EXPECT_EQ(store.ReadSetting("TextPoint", DefaultOf("TextPoint")), "#:!;");
+    EXPECT_EQ(store.ReadSetting("CantVowels", DefaultOf("CantVowels")), "2");
     // AskClose: 1 for the preferences and the close box, 0 for every other close.
     EXPECT_EQ(ReadCheckBoxSetting(store, "AskClose", 1), 1);
     EXPECT_TRUE(ReadFlagSetting(store, "AskClose", true));
@@ -165,7 +165,6 @@ TEST(SettingsKeys, FavoriteSelectsModesOneToElevenAndOtherwiseAlternatingCase) {
         if (c.stored) store.values["Favorite"] = c.stored;
         if (c.mode) {
             EXPECT_EQ(ReadFavoriteMode(store), *c.mode);
-            EXPECT_EQ(ReadMainWindowState(store).mode, *c.mode);
         } else {
             EXPECT_EQ(ErrorOf([&] { ReadFavoriteMode(store); }), kErrTypeMismatch);
         }
@@ -194,14 +193,15 @@ TEST(SettingsKeys, FlagsAreOnOnlyAtOneAndCheckBoxesTakeZeroToTwo) {
         store.values["StartMinimized"] = c.stored;
         store.values["Caps"] = c.stored;
         if (c.flag) {
-            EXPECT_EQ(ReadStartupPreferences(store).startMinimized, *c.flag);
+            EXPECT_EQ(ReadFlagSetting(store, "StartMinimized", false), *c.flag);
         } else {
-            EXPECT_EQ(ErrorOf([&] { ReadStartupPreferences(store); }), kErrTypeMismatch);
+            EXPECT_EQ(ErrorOf([&] { ReadFlagSetting(store, "StartMinimized", false); }),
+                      kErrTypeMismatch);
         }
         if (c.checkBox) {
-            EXPECT_EQ(ReadMainWindowState(store).caps, *c.checkBox);
+            EXPECT_EQ(ReadCheckBoxSetting(store, "Caps", 0), *c.checkBox);
         } else {
-            EXPECT_EQ(ErrorOf([&] { ReadMainWindowState(store); }), kErrTypeMismatch);
+            EXPECT_EQ(ErrorOf([&] { ReadCheckBoxSetting(store, "Caps", 0); }), kErrTypeMismatch);
         }
         EXPECT_EQ(store.values.at("Caps"), c.stored) << "never repaired by a read";
     }
@@ -213,10 +213,9 @@ TEST(SettingsKeys, TextsAreTakenAsTheyAre) {
     store.values["TextPoint"] = " ő ŵ ";
     store.values["CantVowels"] = "abc";  // a text setting: no conversion here
     store.values["F12"] = "";
-    const auto main = ReadMainWindowState(store);
-    EXPECT_EQ(main.commaText, "");
-    EXPECT_EQ(main.pointText, " ő ŵ ");
-    EXPECT_EQ(main.vowelCount, "abc");
+    EXPECT_EQ(store.ReadSetting("TextComma", DefaultOf("TextComma")), "");
+    EXPECT_EQ(store.ReadSetting("TextPoint", DefaultOf("TextPoint")), " ő ŵ ");
+    EXPECT_EQ(store.ReadSetting("CantVowels", DefaultOf("CantVowels")), "abc");
     EXPECT_EQ(ReadAutoTextSetting(store), "");
 }
 
