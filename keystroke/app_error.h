@@ -36,4 +36,24 @@ inline std::string ErrorBoxText(int number, const std::string& description) {
 
 inline constexpr const char* kErrorBoxTitle = "ERROR!";
 
+// What a guard reports for the exception being handled: an AppError's own number and
+// description; any other exception's text (or `otherText` when it has none) under `otherNumber`.
+// Call it only inside a catch block.
+struct ErrorReport {
+    int number;
+    std::string description;
+};
+
+inline ErrorReport CurrentErrorReport(int otherNumber, const char* otherText) {
+    try {
+        throw;
+    } catch (const AppError& e) {
+        return {e.number(), e.what()};
+    } catch (const std::exception& e) {
+        return {otherNumber, e.what()};
+    } catch (...) {
+        return {otherNumber, otherText};
+    }
+}
+
 }  // namespace vx

@@ -120,12 +120,10 @@ bool HandleKey(const KeyEvent& event, const TransformSettings& settings, KeyHost
     bool consumed = false;
     try {
         Decide(event, settings, host, state, consumed);
-    } catch (const AppError& err) {
-        host.ReportError(err.number(), err.what());
-    } catch (const std::exception& err) {
-        host.ReportError(kErrUnexpected, err.what());
     } catch (...) {
-        host.ReportError(kErrUnexpected, "Unexpected failure while handling a key.");
+        const ErrorReport r =
+            CurrentErrorReport(kErrUnexpected, "Unexpected failure while handling a key.");
+        host.ReportError(r.number, r.description);
     }
     return consumed;
 }

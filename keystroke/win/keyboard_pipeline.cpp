@@ -143,12 +143,10 @@ bool KeyPipeline::Process(const KeyEvent& event, bool swallowed) noexcept {
             consumed = true;
         }
         return consumed;
-    } catch (const AppError& e) {
-        client_.PostError(e.number(), e.what());
-    } catch (const std::exception& e) {
-        client_.PostError(kErrUnexpected, e.what());
     } catch (...) {
-        client_.PostError(kErrUnexpected, "Unexpected failure in the keyboard hook.");
+        const ErrorReport r =
+            CurrentErrorReport(kErrUnexpected, "Unexpected failure in the keyboard hook.");
+        client_.PostError(r.number, r.description);
     }
     // The failure rule: the key passes. A swallowed key can only pass by being typed again.
     if (swallowed && !consumed) {
@@ -164,12 +162,10 @@ bool KeyPipeline::Process(const KeyEvent& event, bool swallowed) noexcept {
 void KeyPipeline::DrainOutput() noexcept {
     try {
         output_.Drain();
-    } catch (const AppError& e) {
-        client_.PostError(e.number(), e.what());
-    } catch (const std::exception& e) {
-        client_.PostError(kErrKeyboardOutput, e.what());
     } catch (...) {
-        client_.PostError(kErrKeyboardOutput, "The keystrokes could not be typed.");
+        const ErrorReport r =
+            CurrentErrorReport(kErrKeyboardOutput, "The keystrokes could not be typed.");
+        client_.PostError(r.number, r.description);
     }
 }
 

@@ -9,12 +9,9 @@ bool Guarded(HWND owner, F&& body) noexcept {
     try {
         body();
         return true;
-    } catch (const AppError& e) {
-        ShowErrorBox(owner, e.number(), e.what());
-    } catch (const std::exception& e) {
-        ShowErrorBox(owner, kErrUnexpected, e.what());
     } catch (...) {
-        ShowErrorBox(owner, kErrUnexpected, "Unexpected failure.");
+        const ErrorReport r = CurrentErrorReport(kErrUnexpected, "Unexpected failure.");
+        ShowErrorBox(owner, r.number, r.description);
     }
     return false;
 }

@@ -4,6 +4,7 @@
 #include <optional>
 #include <set>
 
+#include "error_of.h"
 #include "app_error.h"
 #include "settings_keys.h"
 #include "settings_store.h"
@@ -11,16 +12,7 @@
 namespace vx {
 namespace {
 
-// Runs `read` and returns the error number it throws, or nullopt when it does not throw.
-template <typename F>
-std::optional<int> ErrorOf(F&& read) {
-    try {
-        read();
-    } catch (const AppError& e) {
-        return e.number();
-    }
-    return std::nullopt;
-}
+using test::ErrorOf;
 
 TEST(SettingsStore, ReadSettingGivesTheStoredTextOrTheDefaultAndNeverWrites) {
     MemorySettingsStore store;
