@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "ui_types.h"
+
 namespace vx {
 
 // Every control that is a window of its own, in creation (and tab) order.
@@ -53,19 +55,6 @@ enum class ControlKind {
     HelpLabel,    // multi-line label
 };
 
-enum class SymbolFont { None, Webdings, Wingdings };
-
-struct FontDef {
-    std::string_view face;
-    int centipoints;  // 1200 = 12 pt
-    bool bold;
-    bool italic;
-};
-
-struct RectTwips {
-    int x, y, width, height;
-};
-
 struct ControlDef {
     ControlId id;
     std::string_view name;
@@ -91,18 +80,10 @@ ControlId OptionForMode(int n) noexcept;
 inline constexpr int kWindowWidthTwips = 6855;
 inline constexpr int kWindowHeightTwips = 9375;
 
-struct Rgb {
-    std::uint8_t r, g, b;
-};
-inline constexpr Rgb kBackground{0, 188, 223};
-inline constexpr Rgb kBlueText{0, 0, 255};
-inline constexpr Rgb kFrameLine{0, 0, 160};  // shaBotones' border and fraInfo's line
-
 // Areas painted by the window itself (no windows of their own), client twips.
 inline constexpr RectTwips kSideLeft{0, 0, 840, 6390};
 inline constexpr RectTwips kSideRight{5925, 0, 840, 6390};
 inline constexpr RectTwips kShaBotones{150, 6480, 6465, 1200};
-inline constexpr int kShaBotonesBorderPixels = 3;
 inline constexpr RectTwips kFraInfo{150, 7800, 6465, 1020};
 inline constexpr std::string_view kFraInfoTooltip = "Info";
 

@@ -269,12 +269,6 @@ int CountForSpinnerPosition(int position) noexcept {
 
 // ---- Placement ----------------------------------------------------------------------------------
 
-long long CentredOffset(double screenTwips, double windowTwips) noexcept {
-    // Round to a whole twip (halves to even), then halve toward zero.
-    const auto difference = static_cast<long long>(std::nearbyint(screenTwips - windowTwips));
-    return difference / 2;
-}
-
 // ---- Load
 // -----------------------------------------------------------------------------------------
 

@@ -184,11 +184,6 @@ std::optional<int> VowelCountAfterKey(int count, std::uint32_t vk) noexcept;
 int SpinnerPositionForCount(int count) noexcept;
 int CountForSpinnerPosition(int position) noexcept;
 
-// ---- Placement ----------------------------------------------------------------------------------
-
-// Centring in twips: (screen - window) rounded, halved with truncation toward zero.
-long long CentredOffset(double screenTwips, double windowTwips) noexcept;
-
 // ---- Load
 // -----------------------------------------------------------------------------------------
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "ui_types.h"
+
 namespace vx::startup {
 
 // The splash window's client area, in twips; the logo picture Image1 in pixels at 96 DPI.
@@ -14,26 +16,6 @@ inline constexpr int kImage1Width = 475;
 inline constexpr int kImage1Height = 380;
 // trmIntro: the splash closes itself this long after the load enables the timer.
 inline constexpr unsigned kIntroMilliseconds = 3000;
-
-inline constexpr int kTwipsPerInch = 1440;
-
-// Pixels at `dpi` for a length in twips, and back; pixels are rounded to the nearest whole one.
-int TwipsToPixels(double twips, unsigned dpi) noexcept;
-double PixelsToTwips(int pixels, unsigned dpi) noexcept;
-// Pixels at `dpi` for a length drawn in pixels at 96 DPI.
-int ScaleFrom96(int pixels, unsigned dpi) noexcept;
-
-// The centring rule of every window: (screen - window) rounded to a whole twip, then halved with
-// the fraction dropped (toward zero, so a window larger than the screen gets a negative origin).
-long long CentredTwips(double screenTwips, double windowTwips) noexcept;
-
-struct PixelRect {
-    int left = 0;
-    int top = 0;
-    int width = 0;
-    int height = 0;
-    bool operator==(const PixelRect&) const = default;
-};
 
 // The splash's size at `dpi` and its origin centred on a screen of the given pixel size.
 PixelRect SplashPlacement(int screenWidth, int screenHeight, unsigned dpi) noexcept;

@@ -30,8 +30,4 @@ void ShowErrorBox(HWND owner, int number, const std::string& description) noexce
     }
 }
 
-int TwipsToPixels(int twips, UINT dpi) noexcept {
-    return MulDiv(twips, static_cast<int>(dpi), 1440);
-}
-
 }  // namespace vx::win

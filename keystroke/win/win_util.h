@@ -1,5 +1,5 @@
 // Small Win32 helpers shared by every window: text conversion at the API boundary, owning
-// handle wrappers, the common error box, and twips-to-pixels scaling.
+// handle wrappers and the common error box.
 #pragma once
 
 #include <windows.h>
@@ -47,12 +47,14 @@ using OwnedIcon = Owned<HICON, &DestroyIcon>;
 using OwnedCursor = Owned<HCURSOR, &DestroyCursor>;
 using OwnedHandle = Owned<HANDLE, &CloseHandle>;
 using OwnedWindow = Owned<HWND, &DestroyWindow>;
-inline void DeleteGdiObject(HGDIOBJ o) {
+// GDI objects: named deleters, so that the wrapper types are the same in every file.
+template <typename T>
+inline void DeleteGdiObject(T o) {
     DeleteObject(o);
 }
-using OwnedFont = Owned<HFONT, [](HFONT f) { DeleteObject(f); }>;
-using OwnedBrush = Owned<HBRUSH, [](HBRUSH b) { DeleteObject(b); }>;
-using OwnedBitmap = Owned<HBITMAP, [](HBITMAP b) { DeleteObject(b); }>;
+using OwnedFont = Owned<HFONT, &DeleteGdiObject<HFONT>>;
+using OwnedBrush = Owned<HBRUSH, &DeleteGdiObject<HBRUSH>>;
+using OwnedBitmap = Owned<HBITMAP, &DeleteGdiObject<HBITMAP>>;
 
 // A window DC released on scope exit.
 class WindowDC {
@@ -77,9 +79,6 @@ void ShowErrorBox(HWND owner, int number, const std::string& description) noexce
 // handler. Returns false when it caught something.
 template <typename F>
 bool Guarded(HWND owner, F&& body) noexcept;
-
-// Twips (1/1440 inch) to pixels at the given DPI.
-int TwipsToPixels(int twips, UINT dpi) noexcept;
 
 }  // namespace vx::win
 

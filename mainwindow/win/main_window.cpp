@@ -18,10 +18,12 @@
 #include "keyboard_hook.h"
 #include "main_window_layout.h"
 #include "main_window_rules.h"
+#include "modal_window.h"
 #include "secondary_windows.h"
 #include "settings_keys.h"
 #include "string_catalog.h"
 #include "win_util.h"
+#include "window_kit.h"
 
 #include "resource_ids.h"
 
@@ -33,6 +35,7 @@ constexpr UINT kTrayCallback = WM_APP + 1;          // the shell's notifications
 constexpr UINT kApplyActivationLater = WM_APP + 2;  // a toggle made inside the keyboard hook
 constexpr UINT kShowPostedError = WM_APP + 3;       // an error raised inside the keyboard hook
 constexpr UINT kFocusToggle = WM_APP + 4;           // the spinner passes the focus on
+constexpr UINT kCloseLater = WM_APP + 5;            // a close request made inside a modal loop
 constexpr UINT kTrayIconId = 1;
 constexpr UINT_PTR kHoverTimer = 1;  // tmrMouse
 constexpr UINT kHoverInterval = 100;
@@ -40,76 +43,8 @@ constexpr int kControlIdBase = MainWindowControlId(ControlId{});  // child id = 
 constexpr int kMenuIdBase = MainWindowMenuCommand(MenuId{});      // command = base + MenuId
 constexpr UINT_PTR kInfoToolId = 1;                               // fraInfo's tooltip area
 
-COLORREF ToColor(Rgb c) {
-    return RGB(c.r, c.g, c.b);
-}
-
 std::wstring Message(int number) {
     return Widen(StringCatalog::LoadMessage(number));
-}
-
-// ---- DPI and fonts ---------------------------------------------------------------------------
-
-UINT SystemDpi() {
-    WindowDC dc(nullptr);
-    const int dpi = dc.Get() ? GetDeviceCaps(dc.Get(), LOGPIXELSY) : 96;
-    return dpi > 0 ? static_cast<UINT>(dpi) : 96;
-}
-
-// GetDpiForWindow exists from Windows 10 1607 on; older systems scale with the system DPI.
-UINT WindowDpi(HWND window) {
-    using Fn = UINT(WINAPI*)(HWND);
-    static const Fn getDpi = [] {
-        const FARPROC p = GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow");
-        return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(p));
-    }();
-    if (getDpi && window) {
-        const UINT dpi = getDpi(window);
-        if (dpi != 0) return dpi;
-    }
-    return SystemDpi();
-}
-
-RECT ScaleRect(const RectTwips& r, UINT dpi) {
-    const int x = TwipsToPixels(r.x, dpi), y = TwipsToPixels(r.y, dpi);
-    return {x, y, x + TwipsToPixels(r.width, dpi), y + TwipsToPixels(r.height, dpi)};
-}
-
-int CALLBACK FoundFontFamily(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
-    *reinterpret_cast<bool*>(found) = true;
-    return 0;
-}
-
-bool FontInstalled(const wchar_t* face) {
-    LOGFONTW lf{};
-    lf.lfCharSet = DEFAULT_CHARSET;
-    wcsncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
-    bool found = false;
-    WindowDC dc(nullptr);
-    EnumFontFamiliesExW(dc.Get(), &lf, FoundFontFamily, reinterpret_cast<LPARAM>(&found), 0);
-    return found;
-}
-
-OwnedFont MakeFont(const FontDef& def, bool symbol, UINT dpi) {
-    const std::wstring face = Widen(def.face);
-    return OwnedFont(CreateFontW(-MulDiv(def.centipoints, static_cast<int>(dpi), 7200), 0, 0, 0,
-                                 def.bold ? FW_BOLD : FW_NORMAL, def.italic, FALSE, FALSE,
-                                 symbol ? SYMBOL_CHARSET : DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                                 CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH,
-                                 face.c_str()));
-}
-
-// ---- Secondary windows -------------------------------------------------------------------------
-
-std::array<HWND, static_cast<std::size_t>(SecondaryWindow::Count)> g_secondary{};
-
-HWND Secondary(SecondaryWindow which) {
-    const HWND w = g_secondary[static_cast<std::size_t>(which)];
-    return IsWindow(w) ? w : nullptr;
-}
-
-void CloseSecondary(SecondaryWindow which) {
-    if (const HWND w = Secondary(which)) SendMessageW(w, WM_CLOSE, 0, 0);
 }
 
 // ---- The window -------------------------------------------------------------------------------
@@ -196,7 +131,7 @@ class MainWindow final : public KeyHookClient, private MainWindowLoadSink {
     void ShowTrayMenu();
     void UpdateHoverHelp();
     void Paint();
-    bool DrawGlyph(const DRAWITEMSTRUCT& di);
+    bool DrawGlyphControl(const DRAWITEMSTRUCT& di);
     void OpenSecondary(void (*opener)(const SecondaryWindowContext&));
 
     // MainWindowLoadSink
@@ -223,15 +158,12 @@ class MainWindow final : public KeyHookClient, private MainWindowLoadSink {
     UINT dpi_ = 96;
     std::array<HWND, kControlCount> controls_{};
     std::array<OwnedFont, kControlCount> fonts_;
-    HWND tooltip_ = nullptr;
-    bool webdings_ = false, wingdings_ = false;
+    Tooltips tooltips_;
     OwnedBrush background_;
     OwnedBrush white_;
     OwnedBitmap toggleGlyph_;
     std::array<OwnedIcon, 2> bigIcons_, smallIcons_;  // [0] active, [1] inactive
     OwnedBitmap sideLeft_, sideRight_;
-    HCURSOR hand_ = nullptr;
-    OwnedCursor ownHand_;
 
     OwnedMenu menuBar_;  // mnuMenu, never shown as a bar: its first item is the pop-up
     HMENU popup_ = nullptr, methods_ = nullptr;
@@ -262,8 +194,6 @@ HWND MainWindow::Create() {
 
     background_.Reset(CreateSolidBrush(ToColor(kBackground)));
     white_.Reset(CreateSolidBrush(RGB(255, 255, 255)));
-    webdings_ = FontInstalled(L"Webdings");
-    wingdings_ = FontInstalled(L"Wingdings");
     taskbarCreated_ = RegisterWindowMessageW(L"TaskbarCreated");
 
     const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
@@ -347,30 +277,9 @@ void MainWindow::CreateControls() {
 }
 
 void MainWindow::CreateTooltips() {
-    tooltip_ =
-        CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
-                        WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
-                        CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr, instance_, nullptr);
-    if (!tooltip_) return;  // the window works without tooltips
-    SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, 400);
-    for (const ControlDef& c : MainWindowControls()) {
-        TTTOOLINFOW ti{};
-        ti.cbSize = TTTOOLINFOW_V2_SIZE;
-        ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-        ti.hwnd = hwnd_;
-        ti.uId = reinterpret_cast<UINT_PTR>(Ctl(c.id));
-        std::wstring text = Widen(c.tooltip);
-        ti.lpszText = text.data();
-        SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
-    }
-    TTTOOLINFOW info{};
-    info.cbSize = TTTOOLINFOW_V2_SIZE;
-    info.uFlags = TTF_SUBCLASS;
-    info.hwnd = hwnd_;
-    info.uId = kInfoToolId;
-    std::wstring infoText = Widen(kFraInfoTooltip);
-    info.lpszText = infoText.data();
-    SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
+    tooltips_.Create(hwnd_, instance_);
+    for (const ControlDef& c : MainWindowControls()) tooltips_.Add(Ctl(c.id), Widen(c.tooltip));
+    tooltips_.AddArea(kInfoToolId, RECT{}, Widen(kFraInfoTooltip));
 }
 
 void MainWindow::CreateTrayMenu() {
@@ -410,14 +319,7 @@ void MainWindow::ApplyDpi(UINT dpi) {
                          reinterpret_cast<WPARAM>(fonts_[static_cast<std::size_t>(c.id)].Get()),
                          TRUE);
     }
-    if (tooltip_) {
-        TTTOOLINFOW info{};
-        info.cbSize = TTTOOLINFOW_V2_SIZE;
-        info.hwnd = hwnd_;
-        info.uId = kInfoToolId;
-        info.rect = ScaleRect(kFraInfo, dpi);
-        SendMessageW(tooltip_, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&info));
-    }
+    tooltips_.MoveArea(kInfoToolId, ScaleRect(kFraInfo, dpi));
     LoadIcons();
     ShowStateIcon();
     RenderToggleGlyph();
@@ -438,11 +340,6 @@ void MainWindow::LoadIcons() {
     };
     if (!sideLeft_) sideLeft_ = bitmap(IDB_SIDE_LEFT);
     if (!sideRight_) sideRight_ = bitmap(IDB_SIDE_RIGHT);
-    if (!hand_) {
-        ownHand_.Reset(static_cast<HCURSOR>(LoadImageW(instance_, MAKEINTRESOURCEW(IDC_HAND_CURSOR),
-                                                       IMAGE_CURSOR, 0, 0, LR_DEFAULTSIZE)));
-        hand_ = ownHand_ ? ownHand_.Get() : LoadCursorW(nullptr, IDC_HAND);
-    }
 }
 
 // The window's icon: the active or the inactive notepad.
@@ -453,68 +350,6 @@ void MainWindow::ShowStateIcon() {
     if (smallIcons_[which])
         SendMessageW(hwnd_, WM_SETICON, ICON_SMALL,
                      reinterpret_cast<LPARAM>(smallIcons_[which].Get()));
-}
-
-// A disabled picture: its grey shades, faded toward the background it stands on.
-void DrawIconGreyed(HDC dc, HICON icon, int x, int y, int size, COLORREF background) {
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = size;
-    bi.bmiHeader.biHeight = -size;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    OwnedBitmap dib(CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
-    if (!dib || !bits) return;
-    const HDC mem = CreateCompatibleDC(dc);
-    const HGDIOBJ old = SelectObject(mem, dib.Get());
-    const RECT all{0, 0, size, size};
-    OwnedBrush fill(CreateSolidBrush(background));
-    FillRect(mem, &all, fill.Get());
-    DrawIconEx(mem, 0, 0, icon, size, size, 0, nullptr, DI_NORMAL);
-    GdiFlush();
-    auto* pixel = static_cast<std::uint8_t*>(bits);  // blue, green, red, unused
-    const int bgGrey =
-        (GetRValue(background) * 30 + GetGValue(background) * 59 + GetBValue(background) * 11) /
-        100;
-    for (int i = 0; i < size * size; ++i, pixel += 4) {
-        const int grey = (pixel[2] * 30 + pixel[1] * 59 + pixel[0] * 11) / 100;
-        const auto faded = static_cast<std::uint8_t>((grey + 2 * bgGrey) / 3);
-        pixel[0] = pixel[1] = pixel[2] = faded;
-    }
-    BitBlt(dc, x, y, size, size, mem, 0, 0, SRCCOPY);
-    SelectObject(mem, old);
-    DeleteDC(mem);
-}
-
-// A glyph: the symbol-font character where the font exists, else the picture standing for it.
-void DrawGlyphInto(HDC dc, const RECT& r, const ControlDef& def, std::string_view glyph,
-                   int picture, bool fontInstalled, HFONT font, HINSTANCE instance, UINT dpi,
-                   bool disabled, int offset) {
-    if (fontInstalled) {
-        const HGDIOBJ old = SelectObject(dc, font);
-        SetBkMode(dc, TRANSPARENT);
-        SetTextColor(dc, disabled ? GetSysColor(COLOR_GRAYTEXT) : ToColor(kBlueText));
-        RECT t = r;
-        OffsetRect(&t, offset, offset);
-        const std::wstring text = Widen(glyph);
-        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &t,
-                  DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-        SelectObject(dc, old);
-        return;
-    }
-    // The picture is as tall as the glyph would be: the font's size in points at this DPI.
-    const int size = MulDiv(def.font.centipoints, static_cast<int>(dpi), 7200) * 4 / 3;
-    OwnedIcon icon(static_cast<HICON>(
-        LoadImageW(instance, MAKEINTRESOURCEW(picture), IMAGE_ICON, size, size, 0)));
-    if (!icon) return;
-    const int x = (r.left + r.right - size) / 2 + offset,
-              y = (r.top + r.bottom - size) / 2 + offset;
-    if (disabled)
-        DrawIconGreyed(dc, icon.Get(), x, y, size, GetBkColor(dc));
-    else
-        DrawIconEx(dc, x, y, icon.Get(), size, size, 0, nullptr, DI_NORMAL);
 }
 
 // chkOn stays a real check box (its check is the activation state); its glyph is a bitmap.
@@ -533,37 +368,34 @@ void MainWindow::RenderToggleGlyph() {
     FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
     const ActivationDisplay show = ActivationDisplayFor(OnState());
     const ControlDef& def = Control(ControlId::chkOn);
-    DrawGlyphInto(dc, r, def, show.glyph, show.glyphPicture, wingdings_,
-                  fonts_[static_cast<std::size_t>(ControlId::chkOn)].Get(), instance_, dpi_, false,
-                  0);
+    DrawGlyph(dc, r, GlyphLook{show.glyph, show.glyphPicture, &def.font, def.symbol},
+              fonts_[static_cast<std::size_t>(ControlId::chkOn)].Get(), instance_, dpi_, false, 0);
     SelectObject(dc, old);
     DeleteDC(dc);
     SendMessageW(toggle, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap.Get()));
     toggleGlyph_ = std::move(bitmap);  // the button does not own it; drop the old one only now
 }
 
-bool MainWindow::DrawGlyph(const DRAWITEMSTRUCT& di) {
+bool MainWindow::DrawGlyphControl(const DRAWITEMSTRUCT& di) {
     const auto index = static_cast<int>(di.CtlID) - kControlIdBase;
     if (index < 0 || index >= kControlCount) return false;
     const ControlDef& def = MainWindowControls()[static_cast<std::size_t>(index)];
     if (def.kind != ControlKind::GlyphButton) return false;
-    const bool pressed = (di.itemState & ODS_SELECTED) != 0;
-    const bool disabled = (di.itemState & ODS_DISABLED) != 0;
-    RECT r = di.rcItem;
-    if (def.id == ControlId::cmdPerso) {
-        // A small white graphical button.
-        FillRect(di.hDC, &r, white_.Get());
-        SetBkColor(di.hDC, RGB(255, 255, 255));
-        DrawEdge(di.hDC, &r, pressed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
-    } else {
-        FillRect(di.hDC, &r, background_.Get());  // a label: the window shows through
-        SetBkColor(di.hDC, ToColor(kBackground));
+    const GlyphLook look{def.caption, def.glyphPicture, &def.font, def.symbol};
+    const HFONT font = fonts_[static_cast<std::size_t>(index)].Get();
+    if (def.id != ControlId::cmdPerso) {
+        DrawGlyphButton(di, look, font, instance_, dpi_, background_.Get());
+        return true;
     }
-    const bool fontInstalled = def.symbol == SymbolFont::Wingdings ? wingdings_ : webdings_;
-    DrawGlyphInto(di.hDC, r, def, def.caption, def.glyphPicture, fontInstalled,
-                  fonts_[static_cast<std::size_t>(index)].Get(), instance_, dpi_, disabled,
-                  pressed ? MulDiv(1, static_cast<int>(dpi_), 96) : 0);
-    if ((di.itemState & ODS_FOCUS) && def.id == ControlId::cmdPerso) {
+    // cmdPerso: a small white graphical button.
+    const bool pressed = (di.itemState & ODS_SELECTED) != 0;
+    RECT r = di.rcItem;
+    FillRect(di.hDC, &r, white_.Get());
+    SetBkColor(di.hDC, RGB(255, 255, 255));
+    DrawEdge(di.hDC, &r, pressed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
+    DrawGlyph(di.hDC, r, look, font, instance_, dpi_, (di.itemState & ODS_DISABLED) != 0,
+              pressed ? MulDiv(1, static_cast<int>(dpi_), 96) : 0);
+    if (di.itemState & ODS_FOCUS) {
         InflateRect(&r, -3, -3);
         DrawFocusRect(di.hDC, &r);
     }
@@ -574,11 +406,7 @@ bool MainWindow::DrawGlyph(const DRAWITEMSTRUCT& di) {
 // ----------------------------------------------------------------------------------------
 
 std::string MainWindow::Text(ControlId id) const {
-    const HWND h = Ctl(id);
-    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(h)) + 1, L'\0');
-    text.resize(
-        static_cast<std::size_t>(GetWindowTextW(h, text.data(), static_cast<int>(text.size()))));
-    return Narrow(text);
+    return WindowText(Ctl(id));
 }
 
 void MainWindow::SetText(ControlId id, const std::string& text) {
@@ -590,14 +418,7 @@ void MainWindow::SetTooltip(ControlId id, const std::wstring& text) {
     // A glyph says nothing to a screen reader: its window text is its tooltip.
     if (def.kind == ControlKind::GlyphButton || def.kind == ControlKind::Toggle)
         SetWindowTextW(Ctl(id), text.c_str());
-    if (!tooltip_) return;
-    TTTOOLINFOW ti{};
-    ti.cbSize = TTTOOLINFOW_V2_SIZE;
-    ti.hwnd = hwnd_;
-    ti.uId = reinterpret_cast<UINT_PTR>(Ctl(id));
-    std::wstring copy = text;
-    ti.lpszText = copy.data();
-    SendMessageW(tooltip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&ti));
+    tooltips_.Update(Ctl(id), text);
 }
 
 void MainWindow::SetMenuCaption(MenuId id, const std::wstring& text) {
@@ -788,16 +609,20 @@ void MainWindow::Minimize() {
 }
 
 void MainWindow::Restore(bool toForeground) {
-    CloseSecondary(SecondaryWindow::About);
+    CloseSecondaryWindow(SecondaryWindow::About);
     ShowWindow(hwnd_, IsIconic(hwnd_) ? SW_RESTORE : SW_SHOW);
     if (toForeground) SetForegroundWindow(hwnd_);
 }
 
 void MainWindow::RequestClose(CloseOrigin origin) {
     // Closed first, also when the close is then cancelled.
-    CloseSecondary(SecondaryWindow::Preferences);
-    CloseSecondary(SecondaryWindow::About);
-    CloseSecondary(SecondaryWindow::Splash);
+    CloseAllSecondaryWindows();
+    if (ModalDepth() > 0) {
+        // This request came through the loop of a modal window that has just closed: go on
+        // once that loop has returned, so nothing on its way back touches a destroyed window.
+        PostMessageW(hwnd_, kCloseLater, static_cast<WPARAM>(origin), 0);
+        return;
+    }
     CloseDecision decision;
     if (!Guarded(hwnd_, [&] { decision = DecideClose(origin, store_); })) decision = {};
     switch (decision.action) {
@@ -869,10 +694,7 @@ void MainWindow::OnCommand(int id, int code) {
             OpenSecondary(OpenAboutWindow);
             break;
         case ControlId::lblCerrar:
-            for (SecondaryWindow w :
-                 {SecondaryWindow::Language, SecondaryWindow::Personal,
-                  SecondaryWindow::Preferences, SecondaryWindow::About, SecondaryWindow::Splash})
-                CloseSecondary(w);
+            CloseAllSecondaryWindows();
             RequestClose(CloseOrigin::Program);
             break;
         case ControlId::cmdPerso:
@@ -917,7 +739,7 @@ void MainWindow::OnMenu(MenuId id) {
 }
 
 void MainWindow::OnTrayNotify(LPARAM lp) {
-    const HWND preferences = Secondary(SecondaryWindow::Preferences);
+    const HWND preferences = OpenSecondaryWindow(SecondaryWindow::Preferences);
     const bool preferencesVisible = preferences && IsWindowVisible(preferences);
     switch (TrayActionFor(LOWORD(lp), preferencesVisible)) {
         case TrayAction::Restore:
@@ -942,18 +764,14 @@ void MainWindow::ShowTrayMenu() {
 }
 
 void MainWindow::UpdateHoverHelp() {
-    POINT pt;
-    if (!GetCursorPos(&pt)) return;
-    const HWND under = WindowFromPoint(pt);
+    const HWND under = WindowUnderCursor();
     std::optional<ControlId> control;
     for (const HoverHelpRow& row : HoverHelpTable())
         if (Ctl(row.control) == under) {
             control = row.control;
             break;
         }
-    const std::string text = StringCatalog::LoadMessage(HoverHelpMessage(control));
-    // Rewriting an unchanged text would only make the label flicker.
-    if (Text(ControlId::lblAyuda) != text) SetText(ControlId::lblAyuda, text);
+    SetLabelText(Ctl(ControlId::lblAyuda), StringCatalog::LoadMessage(HoverHelpMessage(control)));
 }
 
 void MainWindow::Paint() {
@@ -974,35 +792,14 @@ void MainWindow::Paint() {
         SelectObject(mem, old);
         DeleteDC(mem);
     }
-    // shaBotones: a rounded rectangle with a 3-pixel border around the bottom row.
-    const int border = MulDiv(kShaBotonesBorderPixels, static_cast<int>(dpi_), 96);
-    const HPEN pen = CreatePen(PS_INSIDEFRAME, border, ToColor(kFrameLine));
-    const HGDIOBJ oldPen = SelectObject(dc, pen);
-    const HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
-    const RECT sha = ScaleRect(kShaBotones, dpi_);
-    const int round = MulDiv(24, static_cast<int>(dpi_), 96);
-    RoundRect(dc, sha.left, sha.top, sha.right, sha.bottom, round, round);
-    SelectObject(dc, oldBrush);
-    SelectObject(dc, oldPen);
-    DeleteObject(pen);
-    // fraInfo: a frame around the help label.
-    RECT info = ScaleRect(kFraInfo, dpi_);
-    DrawEdge(dc, &info, EDGE_ETCHED, BF_RECT);
+    DrawButtonFrame(dc, ScaleRect(kShaBotones, dpi_), dpi_);  // shaBotones
+    DrawGroupFrame(dc, ScaleRect(kFraInfo, dpi_));            // fraInfo
     EndPaint(hwnd_, &ps);
 }
 
 void MainWindow::Load() {
     // Centred on the screen, in twips as the window's sizes are given.
-    RECT wr;
-    GetWindowRect(hwnd_, &wr);
-    const double perTwip = static_cast<double>(dpi_) / 1440.0;
-    const long long left =
-        CentredOffset(GetSystemMetrics(SM_CXSCREEN) / perTwip, (wr.right - wr.left) / perTwip);
-    const long long top =
-        CentredOffset(GetSystemMetrics(SM_CYSCREEN) / perTwip, (wr.bottom - wr.top) / perTwip);
-    SetWindowPos(hwnd_, nullptr, TwipsToPixels(static_cast<int>(left), dpi_),
-                 TwipsToPixels(static_cast<int>(top), dpi_), 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Guarded(hwnd_, [&] { CentreWindow(hwnd_, dpi_); });
 
     wchar_t path[MAX_PATH * 2] = {};
     GetModuleFileNameW(nullptr, path, static_cast<DWORD>(std::size(path)));
@@ -1010,7 +807,8 @@ void MainWindow::Load() {
     folder.resize(folder.find_last_of(L"\\/") == std::wstring::npos ? 0
                                                                     : folder.find_last_of(L"\\/"));
     // A value that cannot be used ends the load at its step; the window is shown all the same.
-    Guarded(hwnd_, [&] { RunMainWindowLoad(store_, *this, Narrow(folder)); });
+    if (!Guarded(hwnd_, [&] { RunMainWindowLoad(store_, *this, Narrow(folder)); }))
+        startMinimized_ = false;  // after a failed load the window is there to be seen
     ShowWindow(hwnd_, startMinimized_ ? SW_SHOWMINNOACTIVE : SW_SHOW);
     UpdateWindow(hwnd_);
 }
@@ -1093,13 +891,13 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
             return reinterpret_cast<LRESULT>(background_.Get());
         }
         case WM_DRAWITEM:
-            return DrawGlyph(*reinterpret_cast<const DRAWITEMSTRUCT*>(lp)) ? TRUE : FALSE;
+            return DrawGlyphControl(*reinterpret_cast<const DRAWITEMSTRUCT*>(lp)) ? TRUE : FALSE;
         case WM_SETCURSOR: {
             const HWND over = reinterpret_cast<HWND>(wp);
             for (ControlId id : {ControlId::lblOk, ControlId::lblPreferencias, ControlId::lblAcerca,
                                  ControlId::lblCerrar, ControlId::cmdPerso})
-                if (over == Ctl(id) && hand_) {
-                    SetCursor(hand_);
+                if (over == Ctl(id)) {
+                    SetCursor(HandCursor(instance_));
                     return TRUE;
                 }
             return DefWindowProcW(hwnd_, msg, wp, lp);
@@ -1143,9 +941,7 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
             RequestClose(CloseOrigin::TaskManager);
             return 0;
         case WM_QUERYENDSESSION: {
-            CloseSecondary(SecondaryWindow::Preferences);
-            CloseSecondary(SecondaryWindow::About);
-            CloseSecondary(SecondaryWindow::Splash);
+            CloseAllSecondaryWindows();
             const CloseDecision decision = DecideClose(CloseOrigin::SessionEnd, store_);
             if (decision.action != CloseAction::Ask) return TRUE;
             return MessageBoxW(hwnd_, Message(decision.question).c_str(),
@@ -1153,7 +949,16 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
                                MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
         }
         case WM_ENDSESSION:
-            if (wp) DestroyWindow(hwnd_);
+            if (wp) {
+                if (ModalDepth() > 0)
+                    PostMessageW(hwnd_, kCloseLater, static_cast<WPARAM>(CloseOrigin::Program), 0);
+                else
+                    DestroyWindow(hwnd_);
+            }
+            return 0;
+        case kCloseLater:
+            // The request goes on at the program's own loop.
+            RequestClose(static_cast<CloseOrigin>(wp));
             return 0;
         case WM_DESTROY:
             Unload();
@@ -1256,10 +1061,6 @@ PanelSnapshot ReadMainWindowPanel() {
 
 void ApplyMainWindowTexts() {
     if (g_main) g_main->ApplyMainWindowTexts();
-}
-
-void RegisterSecondaryWindow(SecondaryWindow which, HWND window) noexcept {
-    if (which != SecondaryWindow::Count) g_secondary[static_cast<std::size_t>(which)] = window;
 }
 
 }  // namespace vx::win

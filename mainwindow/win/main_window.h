@@ -38,9 +38,4 @@ constexpr int MainWindowMenuCommand(MenuId id) noexcept {
     return 1000 + static_cast<int>(id);
 }
 
-// The windows a close request or the exit command closes first. Each registers its handle when
-// it is created and nullptr when it is destroyed.
-enum class SecondaryWindow { Language, Personal, Preferences, About, Splash, Count };
-void RegisterSecondaryWindow(SecondaryWindow which, HWND window) noexcept;
-
 }  // namespace vx::win

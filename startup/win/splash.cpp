@@ -5,10 +5,12 @@
 #include "app_error.h"
 #include "keyboard_hook.h"
 #include "main_window.h"
+#include "modal_window.h"
 #include "resource_ids.h"
 #include "settings_keys.h"
 #include "startup_rules.h"
 #include "string_catalog.h"
+#include "window_kit.h"
 
 namespace vx::win {
 
@@ -16,22 +18,6 @@ namespace {
 
 constexpr wchar_t kClassName[] = L"VexaglyphSplash";
 constexpr UINT_PTR kTrmIntro = 1;
-constexpr COLORREF kMagenta = RGB(255, 0, 255);
-
-// The DPI the window is shown at. GetDpiForWindow is looked up at run time so that the program
-// still starts on systems older than Windows 10; there the screen's DPI is used.
-UINT WindowDpi(HWND hwnd) {
-    using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
-    static const auto getDpiForWindow =
-        reinterpret_cast<GetDpiForWindowFn>(reinterpret_cast<void (*)()>(
-            GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
-    if (getDpiForWindow) {
-        if (const UINT dpi = getDpiForWindow(hwnd); dpi != 0) return dpi;
-    }
-    const WindowDC screen(nullptr);
-    const int dpi = GetDeviceCaps(screen.Get(), LOGPIXELSX);
-    return dpi > 0 ? static_cast<UINT>(dpi) : 96;
-}
 
 [[noreturn]] void ThrowLastError(int number, const char* what) {
     throw AppError(number, std::string(what) + " (error " + std::to_string(GetLastError()) + ").");
@@ -81,7 +67,7 @@ void Splash::Create() {
                          nullptr, instance_, this))
         ThrowLastError(kErrUnexpected, "The splash window could not be created");
     dpi_ = WindowDpi(hwnd_);
-    const startup::PixelRect size = startup::SplashPlacement(0, 0, dpi_);
+    const PixelRect size = startup::SplashPlacement(0, 0, dpi_);
     SetWindowPos(hwnd_, nullptr, 0, 0, size.width, size.height,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     RegisterSecondaryWindow(SecondaryWindow::Splash, hwnd_);
@@ -115,8 +101,8 @@ void Splash::ShowAlreadyRunning() {
 }
 
 void Splash::Centre() {
-    const startup::PixelRect r = startup::SplashPlacement(GetSystemMetrics(SM_CXSCREEN),
-                                                          GetSystemMetrics(SM_CYSCREEN), dpi_);
+    const PixelRect r = startup::SplashPlacement(GetSystemMetrics(SM_CXSCREEN),
+                                                 GetSystemMetrics(SM_CYSCREEN), dpi_);
     if (!SetWindowPos(hwnd_, nullptr, r.left, r.top, r.width, r.height,
                       SWP_NOZORDER | SWP_NOACTIVATE))
         ThrowLastError(kErrWindowPlacement, "The splash window could not be centred");
@@ -130,7 +116,7 @@ void Splash::MakeMagentaSeeThrough() {
     SetLastError(0);
     if (!SetWindowLongPtrW(hwnd_, GWL_EXSTYLE, style | WS_EX_LAYERED) && GetLastError() != 0)
         ThrowLastError(kErrWindowPlacement, "The splash window's style could not be changed");
-    if (!SetLayeredWindowAttributes(hwnd_, kMagenta, 0, LWA_COLORKEY))
+    if (!SetLayeredWindowAttributes(hwnd_, ToColor(kSeeThrough), 0, LWA_COLORKEY))
         ThrowLastError(kErrWindowPlacement, "The splash window could not be made see-through");
 }
 
@@ -160,7 +146,7 @@ void Splash::PaintImage1() {
     HDC dc = BeginPaint(hwnd_, &ps);
     RECT client;
     GetClientRect(hwnd_, &client);
-    const OwnedBrush magenta(CreateSolidBrush(kMagenta));
+    const OwnedBrush magenta(CreateSolidBrush(ToColor(kSeeThrough)));
     FillRect(dc, &client, magenta.Get());
     if (logo_) {
         BITMAP bm{};
@@ -170,7 +156,7 @@ void Splash::PaintImage1() {
         // Whole pixels only: a blended pixel at the edge of the artwork would no longer match
         // the colour key and would show as a pink fringe.
         SetStretchBltMode(dc, COLORONCOLOR);
-        const startup::PixelRect r = startup::Image1Rect(dpi_);
+        const PixelRect r = startup::Image1Rect(dpi_);
         StretchBlt(dc, r.left, r.top, r.width, r.height, memory, 0, 0, bm.bmWidth, bm.bmHeight,
                    SRCCOPY);
         SelectObject(memory, old);

@@ -318,11 +318,11 @@ TEST(VowelCount, TheSpinnersUpperEndIsTheLargestCount) {
 // ---- Placement and layout -------------------------------------------------------------------
 
 TEST(Placement, CentringRoundsThenHalvesTowardZero) {
-    EXPECT_EQ(CentredOffset(1024 * 15, kWindowWidthTwips), 4252);  // 8505 / 2
-    EXPECT_EQ(CentredOffset(768 * 15, kWindowHeightTwips), 1072);  // 2145 / 2
-    EXPECT_EQ(CentredOffset(6000, kWindowWidthTwips), -427) << "a screen smaller than the window";
-    EXPECT_EQ(CentredOffset(1000.4, 0), 500);
-    EXPECT_EQ(CentredOffset(1000.6, 0), 500);  // 1001 / 2
+    EXPECT_EQ(CentredTwips(1024 * 15, kWindowWidthTwips), 4252);  // 8505 / 2
+    EXPECT_EQ(CentredTwips(768 * 15, kWindowHeightTwips), 1072);  // 2145 / 2
+    EXPECT_EQ(CentredTwips(6000, kWindowWidthTwips), -427) << "a screen smaller than the window";
+    EXPECT_EQ(CentredTwips(1000.4, 0), 500);
+    EXPECT_EQ(CentredTwips(1000.6, 0), 500);  // 1001 / 2
 }
 
 TEST(Layout, OptionsStandInOneColumnInTheirOrderAndEveryControlFits) {

@@ -1,0 +1,309 @@
+#include "form_window.h"
+
+#include <commctrl.h>
+#include <uxtheme.h>
+
+#include "app_error.h"
+#include "modal_window.h"
+
+namespace vx::win {
+
+FormWindow::FormWindow(HINSTANCE instance, const FormLook& look)
+    : instance_(instance), look_(look) {}
+
+HWND FormWindow::Open(FormWindow* form, HWND owner, const std::string& caption) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = WndProc;
+    wc.hInstance = form->instance_;
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.lpszClassName = form->look_.className;
+    RegisterClassExW(&wc);  // a second registration in the same process fails harmlessly
+
+    form->background_.Reset(CreateSolidBrush(ToColor(kBackground)));
+    form->white_.Reset(CreateSolidBrush(RGB(255, 255, 255)));
+    // A fixed tool window with a close box only; owned, so it has no taskbar button.
+    const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+    const HWND hwnd = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_CONTROLPARENT, form->look_.className,
+                                      Widen(caption).c_str(), style, 0, 0, 100, 100, owner, nullptr,
+                                      form->instance_, form);
+    if (!hwnd) {
+        delete form;  // no window took it
+        throw AppError(kErrWindowPlacement, "A window could not be created.");
+    }
+    // From here the window owns the form. A failing load still leaves a window to close.
+    Guarded(hwnd, [&] {
+        CentreWindow(hwnd, form->dpi_);
+        form->Load();
+    });
+    return hwnd;
+}
+
+void FormWindow::CreateControls() {
+    controls_.assign(look_.controls.size(), nullptr);
+    fonts_.resize(look_.controls.size());
+    bool groupOpen = false;
+    for (const FormControl& c : look_.controls) {
+        DWORD style = WS_CHILD | WS_VISIBLE;
+        DWORD exStyle = 0;
+        const wchar_t* cls = L"BUTTON";
+        std::wstring caption = Widen(c.caption);
+        switch (c.kind) {
+            case FormKind::CheckBox:
+                style |= BS_AUTOCHECKBOX | BS_MULTILINE | WS_TABSTOP | WS_GROUP;
+                break;
+            case FormKind::Option:
+                style |=
+                    BS_AUTORADIOBUTTON | BS_MULTILINE | (groupOpen ? 0 : WS_GROUP | WS_TABSTOP);
+                break;
+            case FormKind::TextBox:
+                cls = L"EDIT";
+                style |= ES_AUTOHSCROLL | ES_LEFT | WS_TABSTOP | WS_GROUP;
+                exStyle = c.border ? WS_EX_CLIENTEDGE : 0;
+                break;
+            case FormKind::Heading:
+                cls = L"EDIT";
+                style |= ES_CENTER | ES_READONLY | WS_GROUP;
+                break;
+            case FormKind::GlyphButton:
+                style |= BS_OWNERDRAW | WS_TABSTOP | WS_GROUP;
+                caption.clear();  // the accessible name comes with the tooltip
+                break;
+            case FormKind::Label:
+            case FormKind::HelpLabel:
+                cls = L"STATIC";
+                style |= SS_LEFT | SS_NOPREFIX;
+                break;
+        }
+        groupOpen = c.kind == FormKind::Option;
+        const HWND h = CreateWindowExW(exStyle, cls, caption.c_str(), style, 0, 0, 10, 10, hwnd_,
+                                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(100 + c.id)),
+                                       instance_, nullptr);
+        if (!h)
+            throw AppError(kErrWindowPlacement,
+                           "The control " + std::string(c.name) + " could not be created.");
+        controls_[static_cast<std::size_t>(c.id)] = h;
+        // Captions in blue on the window's colour: the visual styles would ignore both.
+        if (c.kind == FormKind::CheckBox || c.kind == FormKind::Option) SetWindowTheme(h, L"", L"");
+        if (c.kind == FormKind::TextBox) {
+            if (c.limit > 0) SendMessageW(h, EM_LIMITTEXT, static_cast<WPARAM>(c.limit), 0);
+            SetWindowSubclass(h, BoxProc, static_cast<UINT_PTR>(c.id),
+                              reinterpret_cast<DWORD_PTR>(this));
+        }
+    }
+    tooltips_.Create(hwnd_, instance_);
+    for (const FormControl& c : look_.controls)
+        if (c.kind != FormKind::Label && c.kind != FormKind::HelpLabel)
+            tooltips_.Add(Ctl(c.id), L"");
+}
+
+// Everything measured in twips follows the window's DPI: the size, the places and the fonts.
+void FormWindow::ApplyDpi(UINT dpi) {
+    dpi_ = dpi;
+    SizeClientArea(hwnd_, look_.clientWidthTwips, look_.clientHeightTwips, dpi);
+    for (const FormControl& c : look_.controls) {
+        const RECT r = ScaleRect(c.rect, dpi);
+        SetWindowPos(Ctl(c.id), nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        const bool symbol = c.kind == FormKind::GlyphButton;
+        auto& font = fonts_[static_cast<std::size_t>(c.id)];
+        font = MakeFont(c.font, symbol, dpi);
+        if (!symbol)
+            SendMessageW(Ctl(c.id), WM_SETFONT, reinterpret_cast<WPARAM>(font.Get()), TRUE);
+    }
+    InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+void FormWindow::Paint() {
+    PAINTSTRUCT ps;
+    const HDC dc = BeginPaint(hwnd_, &ps);
+    for (const RectTwips& r : look_.buttonFrames) DrawButtonFrame(dc, ScaleRect(r, dpi_), dpi_);
+    for (const RectTwips& r : look_.groupFrames) DrawGroupFrame(dc, ScaleRect(r, dpi_));
+    EndPaint(hwnd_, &ps);
+}
+
+void FormWindow::Close() {
+    // The owner gets the activation back before this window goes.
+    if (const HWND owner = GetWindow(hwnd_, GW_OWNER)) EnableWindow(owner, TRUE);
+    DestroyWindow(hwnd_);
+}
+
+std::optional<int> FormWindow::IdOf(HWND control) const {
+    for (std::size_t i = 0; i < controls_.size(); ++i)
+        if (controls_[i] == control && control) return static_cast<int>(i);
+    return std::nullopt;
+}
+
+void FormWindow::SetText(int id, const std::string& text) {
+    SetWindowTextW(Ctl(id), Widen(text).c_str());
+}
+
+bool FormWindow::Checked(int id) const {
+    return SendMessageW(Ctl(id), BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void FormWindow::SetChecked(int id, bool checked) {
+    SendMessageW(Ctl(id), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+void FormWindow::SetTooltip(int id, const std::string& text) {
+    const std::wstring wide = Widen(text);
+    // A glyph says nothing to a screen reader: its window text is its tooltip.
+    if (look_.controls[static_cast<std::size_t>(id)].kind == FormKind::GlyphButton)
+        SetWindowTextW(Ctl(id), wide.c_str());
+    tooltips_.Update(Ctl(id), wide);
+}
+
+void FormWindow::SetCaption(const std::string& text) {
+    SetWindowTextW(hwnd_, Widen(text).c_str());
+}
+
+void FormWindow::SetFocusTo(int id) {
+    // Through the dialog manager, so that the focus cue and the default handling follow.
+    SendMessageW(hwnd_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Ctl(id)), TRUE);
+}
+
+bool FormWindow::HandleKey(UINT vk, HWND focus) {
+    if (vk == VK_ESCAPE) {
+        Close();
+        return true;
+    }
+    const std::optional<int> id = IdOf(focus);
+    if (vk == VK_RETURN && id &&
+        look_.controls[static_cast<std::size_t>(*id)].kind == FormKind::GlyphButton) {
+        OnClick(*id);
+        return true;
+    }
+    return OnKey(vk, id.value_or(-1));
+}
+
+LRESULT CALLBACK FormWindow::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_NCCREATE) {
+        auto* self = static_cast<FormWindow*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
+        self->hwnd_ = hwnd;
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    }
+    auto* self = reinterpret_cast<FormWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (!self) return DefWindowProcW(hwnd, msg, wp, lp);
+    if (msg == WM_NCDESTROY) {
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+        delete self;
+        return DefWindowProcW(hwnd, msg, wp, lp);
+    }
+    LRESULT result = 0;
+    bool handled = false;
+    Guarded(hwnd, [&] {
+        result = self->HandleMessage(msg, wp, lp);
+        handled = true;
+    });
+    if (msg == WM_CREATE && !handled) return -1;  // the window is unusable without its controls
+    return handled ? result : DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+LRESULT FormWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+        case WM_CREATE:
+            dpi_ = WindowDpi(hwnd_);
+            CreateControls();
+            ApplyDpi(dpi_);
+            return 0;
+        case WM_DPICHANGED: {
+            const RECT* suggested = reinterpret_cast<const RECT*>(lp);
+            SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top, 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            ApplyDpi(HIWORD(wp));
+            return 0;
+        }
+        case WM_ERASEBKGND: {
+            RECT r;
+            GetClientRect(hwnd_, &r);
+            FillRect(reinterpret_cast<HDC>(wp), &r, background_.Get());
+            return 1;
+        }
+        case WM_PAINT:
+            Paint();
+            return 0;
+        case WM_CTLCOLORSTATIC: {
+            const HDC dc = reinterpret_cast<HDC>(wp);
+            const std::optional<int> id = IdOf(reinterpret_cast<HWND>(lp));
+            const bool heading =
+                id && look_.controls[static_cast<std::size_t>(*id)].kind == FormKind::Heading;
+            SetTextColor(dc, heading ? RGB(0, 0, 0) : ToColor(kBlueText));
+            SetBkColor(dc, ToColor(kBackground));
+            SetBkMode(dc, TRANSPARENT);
+            return reinterpret_cast<LRESULT>(background_.Get());
+        }
+        case WM_CTLCOLOREDIT: {
+            const HDC dc = reinterpret_cast<HDC>(wp);
+            SetBkColor(dc, RGB(255, 255, 255));
+            return reinterpret_cast<LRESULT>(white_.Get());
+        }
+        case WM_DRAWITEM: {
+            const auto& di = *reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
+            const std::optional<int> id = IdOf(di.hwndItem);
+            if (!id) return FALSE;
+            const FormControl& c = look_.controls[static_cast<std::size_t>(*id)];
+            DrawGlyphButton(di, GlyphLook{c.caption, c.glyphPicture, &c.font, c.symbol},
+                            fonts_[static_cast<std::size_t>(*id)].Get(), instance_, dpi_,
+                            background_.Get());
+            return TRUE;
+        }
+        case WM_SETCURSOR: {
+            const std::optional<int> id = IdOf(reinterpret_cast<HWND>(wp));
+            if (id && look_.controls[static_cast<std::size_t>(*id)].kind == FormKind::GlyphButton) {
+                SetCursor(HandCursor(instance_));
+                return TRUE;
+            }
+            return DefWindowProcW(hwnd_, msg, wp, lp);
+        }
+        case WM_COMMAND: {
+            const int id = LOWORD(wp) - 100;
+            if (id < 0 || id >= static_cast<int>(controls_.size())) return 0;
+            const FormKind kind = look_.controls[static_cast<std::size_t>(id)].kind;
+            if (HIWORD(wp) == BN_CLICKED &&
+                (kind == FormKind::GlyphButton || kind == FormKind::Option ||
+                 kind == FormKind::CheckBox))
+                OnClick(id);
+            else if (HIWORD(wp) == EN_SETFOCUS && kind == FormKind::TextBox)
+                OnFocus(id);
+            return 0;
+        }
+        case WM_TIMER:
+            OnTimer(wp);
+            return 0;
+        case kModalKeyMessage:
+            return HandleKey(static_cast<UINT>(wp), reinterpret_cast<HWND>(lp)) ? TRUE : FALSE;
+        case WM_CLOSE:
+            Close();
+            return 0;
+        default:
+            return DefWindowProcW(hwnd_, msg, wp, lp);
+    }
+}
+
+LRESULT CALLBACK FormWindow::BoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id,
+                                     DWORD_PTR self) {
+    if (msg == WM_NCDESTROY) RemoveWindowSubclass(hwnd, BoxProc, id);
+    LRESULT result = 0;
+    bool handled = false;
+    Guarded(GetParent(hwnd), [&] {
+        result = reinterpret_cast<FormWindow*>(self)->HandleBoxMessage(static_cast<int>(id), hwnd,
+                                                                       msg, wp, lp);
+        handled = true;
+    });
+    return handled ? result : DefSubclassProc(hwnd, msg, wp, lp);
+}
+
+LRESULT FormWindow::HandleBoxMessage(int id, HWND box, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_CHAR && !AcceptsChar(id, static_cast<char32_t>(wp))) return 0;
+    if (msg == WM_PASTE) {
+        // A paste is typed input too: only what the filter accepts, up to the limit.
+        const auto limit =
+            static_cast<std::size_t>(look_.controls[static_cast<std::size_t>(id)].limit);
+        ReplaceSelection(box, FilterPaste(id, ClipboardTextForPaste(box), PasteRoom(box, limit)));
+        return 0;
+    }
+    return DefSubclassProc(box, msg, wp, lp);
+}
+
+}  // namespace vx::win

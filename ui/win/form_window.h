@@ -1,0 +1,117 @@
+// A secondary window built from a table of controls: a fixed tool window on the shared
+// background, its controls created, placed and given fonts from the table at the window's DPI,
+// blue captions, glyph buttons (owner-drawn, focusable, hand cursor, pressed with Space/Enter,
+// accessible name = tooltip), tooltips, typed-text filters on its text boxes, Esc = the close
+// box. Each form derives from it and adds its load, its commands and its texts.
+#pragma once
+
+#include <windows.h>
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui_types.h"
+#include "window_kit.h"
+
+namespace vx::win {
+
+enum class FormKind {
+    CheckBox,     // blue caption on the background, may wrap
+    Option,       // option button of one group (the first of the group starts it)
+    TextBox,      // white box, one line, typed input filtered
+    Heading,      // read-only centred text on the background, not a tab stop
+    GlyphButton,  // a symbol-font glyph acting as a button
+    Label,        // blue caption
+    HelpLabel,    // multi-line blue text inside a frame
+};
+
+struct FormControl {
+    int id;  // the form's own numbering: the row's index in its table
+    std::string_view name;
+    FormKind kind;
+    RectTwips rect;            // in the client area
+    std::string_view caption;  // fixed caption; the symbol-font character of a glyph button
+    FontDef font;
+    SymbolFont symbol;  // glyph buttons
+    int glyphPicture;   // glyph buttons: the picture where the symbol font is missing
+    int limit;          // text boxes: most characters; 0 for none
+    bool border;        // text boxes: a sunken edge
+};
+
+struct FormLook {
+    const wchar_t* className;
+    int clientWidthTwips, clientHeightTwips;
+    std::span<const FormControl> controls;
+    std::span<const RectTwips> buttonFrames;  // shaBotones: rounded rectangles
+    std::span<const RectTwips> groupFrames;   // frames drawn around groups
+};
+
+class FormWindow {
+  public:
+    FormWindow(HINSTANCE instance, const FormLook& look);
+    virtual ~FormWindow() = default;
+    FormWindow(const FormWindow&) = delete;
+    FormWindow& operator=(const FormWindow&) = delete;
+
+    // Creates the window hidden, with its controls, centred; runs Load. The object belongs to
+    // the window from then on and is deleted when it is destroyed. Throws on failure.
+    static HWND Open(FormWindow* form, HWND owner, const std::string& caption);
+
+    HWND Handle() const noexcept { return hwnd_; }
+
+  protected:
+    // The form's load, after the controls exist and the window is centred.
+    virtual void Load() {}
+    virtual void OnClick(int /*id*/) {}
+    virtual void OnTimer(UINT_PTR /*id*/) {}
+    // Esc has closed the window already; Enter on a glyph button presses it. Other keys here.
+    virtual bool OnKey(UINT /*vk*/, int /*focusedId*/) { return false; }
+    // Typed characters and pastes of a text box: whether the character may go in, and what of a
+    // paste goes in with `room` characters left.
+    virtual bool AcceptsChar(int /*id*/, char32_t /*c*/) { return true; }
+    virtual std::u32string FilterPaste(int /*id*/, std::u32string_view text, std::size_t room) {
+        return std::u32string(text.substr(0, room));
+    }
+    // A text box got the focus.
+    virtual void OnFocus(int /*id*/) {}
+
+    // Closes the window, nothing more (the close box, Esc and the cross do this).
+    void Close();
+
+    HWND Ctl(int id) const { return controls_[static_cast<std::size_t>(id)]; }
+    std::optional<int> IdOf(HWND control) const;
+    std::string Text(int id) const { return WindowText(Ctl(id)); }
+    void SetText(int id, const std::string& text);
+    bool Checked(int id) const;
+    void SetChecked(int id, bool checked);
+    // The tooltip; for a glyph button also its accessible name.
+    void SetTooltip(int id, const std::string& text);
+    void SetCaption(const std::string& text);
+    void SetFocusTo(int id);
+
+    HINSTANCE instance_;
+    FormLook look_;
+    HWND hwnd_ = nullptr;
+    UINT dpi_ = 96;
+
+  private:
+    static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+    static LRESULT CALLBACK BoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id,
+                                    DWORD_PTR self);
+    LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
+    LRESULT HandleBoxMessage(int id, HWND box, UINT msg, WPARAM wp, LPARAM lp);
+    void CreateControls();
+    void ApplyDpi(UINT dpi);
+    void Paint();
+    bool HandleKey(UINT vk, HWND focus);
+
+    std::vector<HWND> controls_;
+    std::vector<OwnedFont> fonts_;
+    Tooltips tooltips_;
+    OwnedBrush background_, white_;
+};
+
+}  // namespace vx::win

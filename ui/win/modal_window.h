@@ -1,0 +1,41 @@
+// The modal-window helper every secondary window runs in, and the register of the windows that
+// are open, so that a second request brings the open one to the front and a close of the main
+// window closes them first.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+
+namespace vx::win {
+
+enum class SecondaryWindow { Language, Personal, Preferences, About, Splash, Count };
+
+// The open window of that kind, or nullptr.
+HWND OpenSecondaryWindow(SecondaryWindow which) noexcept;
+void RegisterSecondaryWindow(SecondaryWindow which, HWND window) noexcept;
+// Closes it (WM_CLOSE: as its close box would) when it is open.
+void CloseSecondaryWindow(SecondaryWindow which) noexcept;
+void CloseAllSecondaryWindows() noexcept;
+
+// How many modal loops are running now (0 at the program's own message loop).
+int ModalDepth() noexcept;
+
+// Shows a window modally over `owner` and returns when it has gone.
+// - When a window of that kind is open already, it is brought to the front instead.
+// - `create(owner)` makes the window (hidden); it is registered, put into the always-on-top band
+//   (a failure there is reported and the window still opens), its owner is disabled while it is
+//   open, and it gets the keyboard.
+// - The loop serves every window of the thread (the keyboard hook's output and the posted
+//   displays keep running); keys go through IsDialogMessage for the modal window. A WM_QUIT
+//   ends the loop and is posted again for the loop outside.
+// - `owner` may be nullptr (no window to disable). A window opened from another modal window
+//   disables that one.
+void RunModal(SecondaryWindow which, HWND owner, const std::function<HWND(HWND owner)>& create);
+
+// Before IsDialogMessage sees a key pressed in the modal window, the window is sent this message
+// (wParam = the virtual key, lParam = the control that has the focus); it returns TRUE when it
+// used the key (Esc, Enter, arrows), and the key goes no further.
+inline constexpr UINT kModalKeyMessage = WM_APP + 40;
+
+}  // namespace vx::win

@@ -1,0 +1,331 @@
+#include "window_kit.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cwchar>
+
+#include "app_error.h"
+#include "resource_ids.h"
+
+namespace vx::win {
+
+COLORREF ToColor(Rgb c) noexcept {
+    return RGB(c.r, c.g, c.b);
+}
+
+// GetDpiForWindow exists from Windows 10 1607 on; older systems scale with the screen's DPI.
+UINT WindowDpi(HWND window) noexcept {
+    using Fn = UINT(WINAPI*)(HWND);
+    static const Fn getDpi = [] {
+        const FARPROC p = GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow");
+        return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(p));
+    }();
+    if (getDpi && window) {
+        if (const UINT dpi = getDpi(window); dpi != 0) return dpi;
+    }
+    const WindowDC screen(nullptr);
+    const int dpi = screen.Get() ? GetDeviceCaps(screen.Get(), LOGPIXELSY) : 96;
+    return dpi > 0 ? static_cast<UINT>(dpi) : 96;
+}
+
+RECT ScaleRect(const RectTwips& r, UINT dpi) noexcept {
+    const int x = TwipsToPixels(r.x, dpi), y = TwipsToPixels(r.y, dpi);
+    return {x, y, x + TwipsToPixels(r.width, dpi), y + TwipsToPixels(r.height, dpi)};
+}
+
+void CentreWindow(HWND window, UINT dpi) {
+    RECT wr;
+    if (!GetWindowRect(window, &wr))
+        throw AppError(kErrWindowPlacement, "The window's size could not be read.");
+    const PixelRect r =
+        CentredPlacement(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
+                         wr.right - wr.left, wr.bottom - wr.top, dpi);
+    if (!SetWindowPos(window, nullptr, r.left, r.top, 0, 0,
+                      SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE))
+        throw AppError(kErrWindowPlacement, "The window could not be centred.");
+}
+
+void SizeClientArea(HWND window, int widthTwips, int heightTwips, UINT dpi) {
+    RECT r{0, 0, TwipsToPixels(widthTwips, dpi), TwipsToPixels(heightTwips, dpi)};
+    const auto style = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE));
+    const auto exStyle = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE));
+    AdjustWindowRectEx(&r, style, FALSE, exStyle);
+    SetWindowPos(window, nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+namespace {
+int CALLBACK FoundFontFamily(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
+    *reinterpret_cast<bool*>(found) = true;
+    return 0;
+}
+}  // namespace
+
+bool FontInstalled(const wchar_t* face) {
+    LOGFONTW lf{};
+    lf.lfCharSet = DEFAULT_CHARSET;
+    wcsncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
+    bool found = false;
+    const WindowDC dc(nullptr);
+    EnumFontFamiliesExW(dc.Get(), &lf, FoundFontFamily, reinterpret_cast<LPARAM>(&found), 0);
+    return found;
+}
+
+bool SymbolFontInstalled(SymbolFont font) {
+    static const bool webdings = FontInstalled(L"Webdings");
+    static const bool wingdings = FontInstalled(L"Wingdings");
+    switch (font) {
+        case SymbolFont::Webdings:
+            return webdings;
+        case SymbolFont::Wingdings:
+            return wingdings;
+        case SymbolFont::None:
+            break;
+    }
+    return false;
+}
+
+OwnedFont MakeFont(const FontDef& def, bool symbol, UINT dpi) {
+    const std::wstring face = Widen(def.face);
+    return OwnedFont(CreateFontW(-MulDiv(def.centipoints, static_cast<int>(dpi), 7200), 0, 0, 0,
+                                 def.bold ? FW_BOLD : FW_NORMAL, def.italic, FALSE, FALSE,
+                                 symbol ? SYMBOL_CHARSET : DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                                 CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH,
+                                 face.c_str()));
+}
+
+HCURSOR HandCursor(HINSTANCE instance) {
+    // Loaded once and kept for the run: every glyph button of every window shows it.
+    static const HCURSOR hand = [instance] {
+        const auto own = static_cast<HCURSOR>(LoadImageW(
+            instance, MAKEINTRESOURCEW(IDC_HAND_CURSOR), IMAGE_CURSOR, 0, 0, LR_DEFAULTSIZE));
+        return own ? own : LoadCursorW(nullptr, IDC_HAND);
+    }();
+    return hand;
+}
+
+namespace {
+
+// A disabled picture: its grey shades, faded toward the background it stands on.
+void DrawIconGreyed(HDC dc, HICON icon, int x, int y, int size, COLORREF background) {
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = size;
+    bi.bmiHeader.biHeight = -size;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    OwnedBitmap dib(CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!dib || !bits) return;
+    const HDC mem = CreateCompatibleDC(dc);
+    const HGDIOBJ old = SelectObject(mem, dib.Get());
+    const RECT all{0, 0, size, size};
+    OwnedBrush fill(CreateSolidBrush(background));
+    FillRect(mem, &all, fill.Get());
+    DrawIconEx(mem, 0, 0, icon, size, size, 0, nullptr, DI_NORMAL);
+    GdiFlush();
+    auto* pixel = static_cast<std::uint8_t*>(bits);  // blue, green, red, unused
+    const int bgGrey =
+        (GetRValue(background) * 30 + GetGValue(background) * 59 + GetBValue(background) * 11) /
+        100;
+    for (int i = 0; i < size * size; ++i, pixel += 4) {
+        const int grey = (pixel[2] * 30 + pixel[1] * 59 + pixel[0] * 11) / 100;
+        const auto faded = static_cast<std::uint8_t>((grey + 2 * bgGrey) / 3);
+        pixel[0] = pixel[1] = pixel[2] = faded;
+    }
+    BitBlt(dc, x, y, size, size, mem, 0, 0, SRCCOPY);
+    SelectObject(mem, old);
+    DeleteDC(mem);
+}
+
+}  // namespace
+
+void DrawGlyph(HDC dc, const RECT& r, const GlyphLook& look, HFONT font, HINSTANCE instance,
+               UINT dpi, bool disabled, int offset) {
+    if (SymbolFontInstalled(look.symbol)) {
+        const HGDIOBJ old = SelectObject(dc, font);
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, disabled ? GetSysColor(COLOR_GRAYTEXT) : ToColor(kBlueText));
+        RECT t = r;
+        OffsetRect(&t, offset, offset);
+        const std::wstring text = Widen(look.glyph);
+        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &t,
+                  DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        SelectObject(dc, old);
+        return;
+    }
+    // The picture is as tall as the glyph would be: the font's size in points at this DPI.
+    int size = MulDiv(look.font->centipoints, static_cast<int>(dpi), 7200) * 4 / 3;
+    // ...but never larger than the button it stands in.
+    size = std::min<int>(size, std::min(r.right - r.left, r.bottom - r.top));
+    OwnedIcon icon(static_cast<HICON>(
+        LoadImageW(instance, MAKEINTRESOURCEW(look.picture), IMAGE_ICON, size, size, 0)));
+    if (!icon) return;
+    const int x = (r.left + r.right - size) / 2 + offset,
+              y = (r.top + r.bottom - size) / 2 + offset;
+    if (disabled)
+        DrawIconGreyed(dc, icon.Get(), x, y, size, GetBkColor(dc));
+    else
+        DrawIconEx(dc, x, y, icon.Get(), size, size, 0, nullptr, DI_NORMAL);
+}
+
+void DrawGlyphButton(const DRAWITEMSTRUCT& di, const GlyphLook& look, HFONT font,
+                     HINSTANCE instance, UINT dpi, HBRUSH background) {
+    const bool pressed = (di.itemState & ODS_SELECTED) != 0;
+    const bool disabled = (di.itemState & ODS_DISABLED) != 0;
+    RECT r = di.rcItem;
+    FillRect(di.hDC, &r, background);  // a label: the window shows through
+    SetBkColor(di.hDC, ToColor(kBackground));
+    DrawGlyph(di.hDC, r, look, font, instance, dpi, disabled,
+              pressed ? MulDiv(1, static_cast<int>(dpi), 96) : 0);
+    if (di.itemState & ODS_FOCUS) {
+        const int inset = MulDiv(2, static_cast<int>(dpi), 96);
+        InflateRect(&r, -inset, -inset);
+        DrawFocusRect(di.hDC, &r);
+    }
+}
+
+void DrawButtonFrame(HDC dc, const RECT& r, UINT dpi) {
+    const int border = MulDiv(kShaBotonesBorderPixels, static_cast<int>(dpi), 96);
+    const HPEN pen = CreatePen(PS_INSIDEFRAME, border, ToColor(kFrameLine));
+    const HGDIOBJ oldPen = SelectObject(dc, pen);
+    const HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+    const int round = MulDiv(24, static_cast<int>(dpi), 96);
+    RoundRect(dc, r.left, r.top, r.right, r.bottom, round, round);
+    SelectObject(dc, oldBrush);
+    SelectObject(dc, oldPen);
+    DeleteObject(pen);
+}
+
+void DrawGroupFrame(HDC dc, RECT r) {
+    DrawEdge(dc, &r, EDGE_ETCHED, BF_RECT);
+}
+
+std::string WindowText(HWND window) {
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(
+        GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return Narrow(text);
+}
+
+void SetLabelText(HWND label, const std::string& text) {
+    if (WindowText(label) != text) SetWindowTextW(label, Widen(text).c_str());
+}
+
+HWND WindowUnderCursor() noexcept {
+    POINT pt;
+    return GetCursorPos(&pt) ? WindowFromPoint(pt) : nullptr;
+}
+
+void Tooltips::Create(HWND owner, HINSTANCE instance) {
+    owner_ = owner;
+    tip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                           WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
+                           CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr, instance, nullptr);
+    if (tip_) SendMessageW(tip_, TTM_SETMAXTIPWIDTH, 0, 400);  // the window works without them
+}
+
+void Tooltips::Add(HWND control, const std::wstring& text) {
+    if (!tip_) return;
+    TTTOOLINFOW ti{};
+    ti.cbSize = TTTOOLINFOW_V2_SIZE;
+    ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    ti.hwnd = owner_;
+    ti.uId = reinterpret_cast<UINT_PTR>(control);
+    std::wstring copy = text;
+    ti.lpszText = copy.data();
+    SendMessageW(tip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+}
+
+void Tooltips::Update(HWND control, const std::wstring& text) {
+    if (!tip_) return;
+    TTTOOLINFOW ti{};
+    ti.cbSize = TTTOOLINFOW_V2_SIZE;
+    ti.hwnd = owner_;
+    ti.uId = reinterpret_cast<UINT_PTR>(control);
+    std::wstring copy = text;
+    ti.lpszText = copy.data();
+    SendMessageW(tip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&ti));
+}
+
+void Tooltips::AddArea(UINT_PTR id, const RECT& area, const std::wstring& text) {
+    if (!tip_) return;
+    TTTOOLINFOW ti{};
+    ti.cbSize = TTTOOLINFOW_V2_SIZE;
+    ti.uFlags = TTF_SUBCLASS;
+    ti.hwnd = owner_;
+    ti.uId = id;
+    ti.rect = area;
+    std::wstring copy = text;
+    ti.lpszText = copy.data();
+    SendMessageW(tip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+}
+
+void Tooltips::MoveArea(UINT_PTR id, const RECT& area) {
+    if (!tip_) return;
+    TTTOOLINFOW ti{};
+    ti.cbSize = TTTOOLINFOW_V2_SIZE;
+    ti.hwnd = owner_;
+    ti.uId = id;
+    ti.rect = area;
+    SendMessageW(tip_, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&ti));
+}
+
+}  // namespace vx::win
+
+namespace vx::win {
+
+std::u32string ClipboardTextForPaste(HWND box) {
+    std::wstring pasted;
+    if (OpenClipboard(box)) {
+        if (const HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+            if (const auto* text = static_cast<const wchar_t*>(GlobalLock(data))) {
+                pasted = text;
+                GlobalUnlock(data);
+            }
+        }
+        CloseClipboard();
+    }
+    std::u32string out;
+    out.reserve(pasted.size());
+    for (std::size_t i = 0; i < pasted.size(); ++i) {
+        const auto c = static_cast<char32_t>(pasted[i]);
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < pasted.size()) {
+            const auto low = static_cast<char32_t>(pasted[i + 1]);
+            if (low >= 0xDC00 && low < 0xE000) {
+                out += 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+                ++i;
+                continue;
+            }
+        }
+        out += c;
+    }
+    return out;
+}
+
+std::size_t PasteRoom(HWND box, std::size_t limit) {
+    DWORD selStart = 0, selEnd = 0;
+    SendMessageW(box, EM_GETSEL, reinterpret_cast<WPARAM>(&selStart),
+                 reinterpret_cast<LPARAM>(&selEnd));
+    const auto length = static_cast<std::size_t>(GetWindowTextLengthW(box));
+    const std::size_t kept = length - (selEnd - selStart);
+    return kept < limit ? limit - kept : 0;
+}
+
+void ReplaceSelection(HWND box, std::u32string_view text) {
+    std::wstring insert;
+    for (const char32_t c : text) {
+        if (c >= 0x10000) {
+            insert += static_cast<wchar_t>(0xD800 + ((c - 0x10000) >> 10));
+            insert += static_cast<wchar_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            insert += static_cast<wchar_t>(c);
+        }
+    }
+    SendMessageW(box, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(insert.c_str()));
+}
+
+}  // namespace vx::win
