@@ -451,6 +451,8 @@ void MainWindow::ApplyMainWindowTexts() {
                 break;
         }
     }
+    // The tray tip follows the language at once, not at the next change of state.
+    if (trayAdded_) RefreshTrayIcon();
 }
 
 // ---- The panel ----------------------------------------------------------------------------------
@@ -469,7 +471,8 @@ PanelSnapshot MainWindow::ReadPanel() {
     p.vowels = CheckState(ControlId::chkVocales);
     p.vowelCount = Text(ControlId::txtNum);
     p.caps = CheckState(ControlId::chkMayuROT);
-    p.capsShown = IsWindowVisible(Ctl(ControlId::chkMayuROT)) != FALSE;
+    // The box's own shown state: IsWindowVisible is false for every child of a hidden window.
+    p.capsShown = (GetWindowLongPtrW(Ctl(ControlId::chkMayuROT), GWL_STYLE) & WS_VISIBLE) != 0;
     return p;
 }
 
@@ -846,8 +849,13 @@ LRESULT CALLBACK MainWindow::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) 
 
 LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == taskbarCreated_ && taskbarCreated_ != 0) {
-        // Explorer restarted: without the icon a hidden window could not be reached.
-        if (trayAdded_) Shell_NotifyIconW(NIM_ADD, &tray_);
+        // Explorer restarted: without the icon a hidden window could not be reached. Added anew
+        // through the normal refresh: the icon handle of the last addition may be gone (a DPI
+        // change reloads the icons).
+        if (trayAdded_) {
+            trayAdded_ = false;
+            RefreshTrayIcon();
+        }
         return 0;
     }
     switch (msg) {
@@ -1016,8 +1024,10 @@ LRESULT MainWindow::HandleControlMessage(ControlId id, HWND hwnd, UINT msg, WPAR
                 SetSpinnerCount(*count);
             return 0;
         }
-    } else if (id == ControlId::VSNum && msg == WM_SETFOCUS) {
-        // The spinner never keeps the focus; its arrows still work with the mouse.
+    } else if (id == ControlId::VSNum && (msg == WM_SETFOCUS || msg == WM_LBUTTONDOWN)) {
+        // The spinner never keeps the focus: a click on it passes the focus to the toggle (it has
+        // no tab stop, so a click alone would not give it the focus to pass on). Its arrows
+        // still work with the mouse.
         PostMessageW(hwnd_, kFocusToggle, 0, 0);
     }
     return DefSubclassProc(hwnd, msg, wp, lp);

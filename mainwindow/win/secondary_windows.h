@@ -1,5 +1,5 @@
 // The openers of the windows the main window shows modally. Each returns when its window has
-// closed.
+// closed; a second request while it is open brings it to the front.
 #pragma once
 
 #include <windows.h>
@@ -20,5 +20,8 @@ void OpenPreferencesWindow(const SecondaryWindowContext& context);  // frmPrefer
 void OpenLanguageWindow(const SecondaryWindowContext& context);     // frmLanguage
 void OpenPersonalWindow(const SecondaryWindowContext& context);     // frmPersonal
 void OpenAboutWindow(const SecondaryWindowContext& context);        // frmAbout
+
+// Re-labels an open preferences window in the current language (nothing when none is open).
+void ApplyPreferencesTexts();
 
 }  // namespace vx::win

@@ -31,6 +31,8 @@ HWND FormWindow::Open(FormWindow* form, HWND owner, const std::string& caption) 
         delete form;  // no window took it
         throw AppError(kErrWindowPlacement, "A window could not be created.");
     }
+    // The focus cue shows from the start: these windows are often worked with the keyboard.
+    SendMessageW(hwnd, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
     // From here the window owns the form. A failing load still leaves a window to close.
     Guarded(hwnd, [&] {
         CentreWindow(hwnd, form->dpi_);
@@ -270,6 +272,13 @@ LRESULT FormWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         }
         case WM_TIMER:
             OnTimer(wp);
+            return 0;
+        case WM_ACTIVATE:
+            if (LOWORD(wp) == WA_INACTIVE) {
+                if (const HWND f = GetFocus(); f && IsChild(hwnd_, f)) focus_ = f;
+            } else if (focus_ && IsWindow(focus_)) {
+                SetFocus(focus_);
+            }
             return 0;
         case kModalKeyMessage:
             return HandleKey(static_cast<UINT>(wp), reinterpret_cast<HWND>(lp)) ? TRUE : FALSE;

@@ -91,6 +91,8 @@ class FormWindow {
     void SetTooltip(int id, const std::string& text);
     void SetCaption(const std::string& text);
     void SetFocusTo(int id);
+    // The control that has the focus when the window is first activated.
+    void SetInitialFocus(int id) { focus_ = Ctl(id); }
 
     HINSTANCE instance_;
     FormLook look_;
@@ -109,6 +111,7 @@ class FormWindow {
     bool HandleKey(UINT vk, HWND focus);
 
     std::vector<HWND> controls_;
+    HWND focus_ = nullptr;  // given back when the window is activated again
     std::vector<OwnedFont> fonts_;
     Tooltips tooltips_;
     OwnedBrush background_, white_;
