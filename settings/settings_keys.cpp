@@ -39,8 +39,8 @@ bool IsBlank(char c) {
 }
 
 AppError Mismatch(std::string_view key, std::string_view text, std::string_view expected) {
-    return AppError(kErrTypeMismatch, "Type mismatch: setting \"" + std::string(key) +
-                                          "\" holds \"" + std::string(text) + "\", not " +
+    return AppError(kErrTypeMismatch, "Type mismatch: setting \"" + std::string(key) + "\" holds " +
+                                          QuoteStoredValue(text) + ", not " +
                                           std::string(expected));
 }
 
