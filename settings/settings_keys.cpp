@@ -112,6 +112,30 @@ void WritePersonalAlphabet(SettingsStore& store, const PersonalAlphabet& alphabe
         store.WriteSetting(PersonalKey(i), alphabet[i]);
 }
 
+AppError NamingKey(const AppError& error, std::string_view key) {
+    const std::string quoted = QuoteStoredValue(key);
+    const std::string text = error.what();
+    if (text.find(quoted) != std::string::npos) return error;
+    return AppError(error.number(), "Setting " + quoted + ": " + text);
+}
+
+void WriteNamedSetting(SettingsStore& store, std::string_view key, std::string_view text) {
+    try {
+        store.WriteSetting(key, text);
+    } catch (const AppError& e) {
+        throw NamingKey(e, key);
+    }
+}
+
+std::string ReadNamedSetting(SettingsStore& store, std::string_view key,
+                             std::string_view defaultText) {
+    try {
+        return store.ReadSetting(key, defaultText);
+    } catch (const AppError& e) {
+        throw NamingKey(e, key);
+    }
+}
+
 std::string_view DefaultOf(std::string_view key) {
     return Key(key).defaultText;
 }
