@@ -2,8 +2,10 @@
 // box as "number - description" under the title "ERROR!". The numbers are listed in README.md.
 #pragma once
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace vx {
 
@@ -35,6 +37,12 @@ inline std::string ErrorBoxText(int number, const std::string& description) {
 }
 
 inline constexpr const char* kErrorBoxTitle = "ERROR!";
+
+// A stored value (or a piece of one) as an error text quotes it: in double quotes, and past
+// kQuotedValueLimit characters cut there and ended by "\u2026", so that a hand-edited value of any
+// length still gives a readable box.
+inline constexpr std::size_t kQuotedValueLimit = 60;
+std::string QuoteStoredValue(std::string_view value);
 
 // What a guard reports for the exception being handled: an AppError's own number and
 // description; any other exception's text (or `otherText` when it has none) under `otherNumber`.

@@ -104,7 +104,7 @@ std::vector<TypedKey> KeysForText(std::string_view text) {
                     if (k.name == name) found = &k;
                 if (!found)
                     throw AppError(kErrBadKeySequence,
-                                   "unknown key name \"" + std::string(name) + "\"");
+                                   "unknown key name " + QuoteStoredValue(name));
                 keys.push_back(TypedKey{found->vk, false, std::string(found->text)});
                 pos = close + 1;
                 continue;

@@ -1,5 +1,6 @@
 #include "main_window_rules.h"
 
+#include <charconv>
 #include <cmath>
 
 #include "resource_ids.h"
@@ -255,6 +256,21 @@ std::optional<int> VowelCountAfterKey(int count, std::uint32_t vk) noexcept {
     return std::nullopt;
 }
 
+long long SpinnerCountOf(std::string_view text) noexcept {
+    // The key handler reads txtNum by its leading number and ignores the rest, so a hand-edited
+    // count such as "3x" still repeats three times; the spinner shows the same. A text without a
+    // number (or one too large to hold) must not stop the load: the spinner takes the default.
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    const bool negative = i < text.size() && text[i] == '-';
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    long long value = 0;
+    const char* first = text.data() + i;
+    const auto [end, ec] = std::from_chars(first, text.data() + text.size(), value);
+    if (ec != std::errc() || end == first) return kMinVowelCount;
+    return negative ? -value : value;
+}
+
 int SpinnerPositionForCount(int count) noexcept {
     if (count < kMinVowelCount) count = kMinVowelCount;
     if (count > kMaxVowelCount) count = kMaxVowelCount;
@@ -285,7 +301,7 @@ void RunMainWindowLoad(SettingsStore& store, MainWindowLoadSink& window,
     window.SetEspace(ReadCheckBoxSetting(store, "Espace", DefaultCheckBox("Espace")));
     window.SetVowels(ReadCheckBoxSetting(store, "Vowels", DefaultCheckBox("Vowels")));
     const std::string count = store.ReadSetting("CantVowels", DefaultOf("CantVowels"));
-    window.SetVowelCount(count, ToWholeNumber("CantVowels", count));
+    window.SetVowelCount(count, SpinnerCountOf(count));
     window.SetCaps(ReadCheckBoxSetting(store, "Caps", DefaultCheckBox("Caps")));
 
     window.SetOn(ReadCheckBoxSetting(store, "On", DefaultCheckBox("On")));
@@ -293,8 +309,10 @@ void RunMainWindowLoad(SettingsStore& store, MainWindowLoadSink& window,
 
     // Start with Windows runs the program from the folder recorded here; follow a moved program.
     if (ReadFlagSetting(store, "StartWin", false)) {
-        if (store.ReadSetting("Patch", programFolder) != programFolder)
+        if (store.ReadSetting("Patch", programFolder) != programFolder) {
             store.WriteSetting("Patch", programFolder);
+            window.RefreshRunRegistration();
+        }
     }
 
     window.InstallHook();

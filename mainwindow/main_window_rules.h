@@ -180,6 +180,9 @@ inline constexpr int kMinVowelCount = 2;
 inline constexpr int kMaxVowelCount = 4;
 // A key released in txtNum: Up (38) raises below 4, Down (40) lowers above 2; nullopt: no change.
 std::optional<int> VowelCountAfterKey(int count, std::uint32_t vk) noexcept;
+// The spinner's count for a txtNum text: its leading whole number (blanks and a sign allowed),
+// or 2 when the text does not start with one.
+long long SpinnerCountOf(std::string_view text) noexcept;
 // The spinner keeps its range; its position 0 is the top (4) and 2 the bottom (2).
 int SpinnerPositionForCount(int count) noexcept;
 int CountForSpinnerPosition(int position) noexcept;
@@ -207,6 +210,9 @@ class MainWindowLoadSink {
     virtual void ApplyActivationCaptions() = 0;  // mnuActi caption and chkOn tooltip
     virtual void InstallHook() = 0;
     virtual void AddTrayIcon() = 0;
+    // Start with Windows is on and the program now runs from another folder than the recorded
+    // one: register the running program again (called right after Patch is rewritten).
+    virtual void RefreshRunRegistration() = 0;
 
   protected:
     ~MainWindowLoadSink() = default;

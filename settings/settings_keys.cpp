@@ -39,8 +39,8 @@ bool IsBlank(char c) {
 }
 
 AppError Mismatch(std::string_view key, std::string_view text, std::string_view expected) {
-    return AppError(kErrTypeMismatch, "Type mismatch: setting \"" + std::string(key) +
-                                          "\" holds \"" + std::string(text) + "\", not " +
+    return AppError(kErrTypeMismatch, "Type mismatch: setting \"" + std::string(key) + "\" holds " +
+                                          QuoteStoredValue(text) + ", not " +
                                           std::string(expected));
 }
 
@@ -110,6 +110,30 @@ PersonalAlphabet ReadPersonalAlphabet(SettingsStore& store) {
 void WritePersonalAlphabet(SettingsStore& store, const PersonalAlphabet& alphabet) {
     for (int i = 0; i < static_cast<int>(alphabet.size()); ++i)
         store.WriteSetting(PersonalKey(i), alphabet[i]);
+}
+
+AppError NamingKey(const AppError& error, std::string_view key) {
+    const std::string quoted = QuoteStoredValue(key);
+    const std::string text = error.what();
+    if (text.find(quoted) != std::string::npos) return error;
+    return AppError(error.number(), "Setting " + quoted + ": " + text);
+}
+
+void WriteNamedSetting(SettingsStore& store, std::string_view key, std::string_view text) {
+    try {
+        store.WriteSetting(key, text);
+    } catch (const AppError& e) {
+        throw NamingKey(e, key);
+    }
+}
+
+std::string ReadNamedSetting(SettingsStore& store, std::string_view key,
+                             std::string_view defaultText) {
+    try {
+        return store.ReadSetting(key, defaultText);
+    } catch (const AppError& e) {
+        throw NamingKey(e, key);
+    }
 }
 
 std::string_view DefaultOf(std::string_view key) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "app_error.h"
 #include "key_event.h"
 #include "settings_store.h"
 
@@ -43,6 +44,14 @@ std::string ReadAutoTextSetting(SettingsStore& store);
 PersonalAlphabet ReadPersonalAlphabet(SettingsStore& store);
 void WritePersonalAlphabet(SettingsStore& store, const PersonalAlphabet& alphabet);
 std::string PersonalKey(int letter);
+
+// The error `error` of the store about `key`, sure to name it: the same number, and the key in
+// double quotes in the text (prefixed when the store's own text does not already quote it).
+AppError NamingKey(const AppError& error, std::string_view key);
+// WriteSetting / ReadSetting whose failures name the key (NamingKey).
+void WriteNamedSetting(SettingsStore& store, std::string_view key, std::string_view text);
+std::string ReadNamedSetting(SettingsStore& store, std::string_view key,
+                             std::string_view defaultText);
 
 // The key table's default of a key (throws for a name the table does not have).
 std::string_view DefaultOf(std::string_view key);

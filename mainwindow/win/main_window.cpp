@@ -150,6 +150,7 @@ class MainWindow final : public KeyHookClient, private MainWindowLoadSink {
     void ApplyActivationCaptions() override;
     void InstallHook() override { InstallKeyboardHook(instance_, *this); }
     void AddTrayIcon() override { RefreshTrayIcon(); }
+    void RefreshRunRegistration() override {}
 
     HINSTANCE instance_;
     SettingsStore& store_;

@@ -27,8 +27,8 @@ std::string TypeName(DWORD type) {
 }
 
 AppError StoreError(const char* what, std::string_view key, LSTATUS status) {
-    return AppError(kErrSettingsStore, std::string("Settings store: cannot ") + what + " \"" +
-                                           std::string(key) + "\" (system error " +
+    return AppError(kErrSettingsStore, std::string("Settings store: cannot ") + what + " " +
+                                           QuoteStoredValue(key) + " (system error " +
                                            std::to_string(status) + ")");
 }
 
@@ -85,8 +85,8 @@ std::optional<std::string> RegistrySettingsStore::Read(std::string_view key) {
         default:
             break;
     }
-    throw AppError(kErrTypeMismatch, "Type mismatch: setting \"" + std::string(key) +
-                                         "\" is stored as " + TypeName(type) + ", not as text");
+    throw AppError(kErrTypeMismatch, "Type mismatch: setting " + QuoteStoredValue(key) +
+                                         " is stored as " + TypeName(type) + ", not as text");
 }
 
 void RegistrySettingsStore::Write(std::string_view key, std::string_view text) {

@@ -55,6 +55,20 @@ TEST(KeySequence, RejectsMalformedTextWithAClearError) {
     }
 }
 
+TEST(KeySequence, AnErrorQuotesAHugeKeyNameShortened) {
+    // An auto-text or a personal letter is a stored value; a hand-edited one can be huge.
+    for (const std::string& bad :
+         {"{" + std::string(10000, 'x') + "}", "{BS " + std::string(10000, '9') + "x}"}) {
+        try {
+            ParseKeySequence(bad);
+            ADD_FAILURE() << "accepted";
+        } catch (const AppError& e) {
+            EXPECT_LT(std::string(e.what()).size(), 200u);
+            EXPECT_NE(std::string(e.what()).find("\u2026\""), std::string::npos) << e.what();
+        }
+    }
+}
+
 // Code points of a UTF-8 text, as the parser reads plain characters.
 std::vector<KeyAction> Literal(std::string_view s) {
     std::vector<KeyAction> out;

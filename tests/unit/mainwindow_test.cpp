@@ -383,6 +383,7 @@ class RecordingLoad final : public MainWindowLoadSink {
     void ApplyActivationCaptions() override { calls.push_back("captions"); }
     void InstallHook() override { calls.push_back("hook"); }
     void AddTrayIcon() override { calls.push_back("tray"); }
+    void RefreshRunRegistration() override { calls.push_back("refresh run"); }
 };
 
 TEST(Load, FirstStartWithNoSettings) {
@@ -420,8 +421,7 @@ TEST(Load, AnUnusableValueEndsTheLoadAtItsStep) {
         const char* lastCall;
     };
     const Row rows[] = {
-        {"Favorite", "256", "texts"}, {"Favorite", "three", "texts"},
-        {"Comma", "3", "mode 3"},     {"CantVowels", "two", "vowels 0"},
+        {"Favorite", "256", "texts"}, {"Favorite", "three", "texts"}, {"Comma", "3", "mode 3"},
         {"On", "-1", "caps 0"},       {"StartWin", "x", "captions"},
     };
     for (const Row& r : rows) {
@@ -436,6 +436,26 @@ TEST(Load, AnUnusableValueEndsTheLoadAtItsStep) {
     }
 }
 
+TEST(Load, AVowelCountThatIsNoNumberStaysInTheBoxAndTheSpinnerTakesALeadingNumberOrTwo) {
+    struct Row {
+        const char* stored;
+        const char* call;
+    };
+    const Row rows[] = {
+        {"two", "count two/2"}, {"", "count /2"},
+        {"3x", "count 3x/3"},   {" 4 ", "count  4 /4"},
+        {"-7", "count -7/-7"},  {"99999999999999999999", "count 99999999999999999999/2"},
+    };
+    for (const Row& r : rows) {
+        MemorySettingsStore store;
+        store.values["CantVowels"] = r.stored;
+        RecordingLoad window;
+        ASSERT_NO_THROW(RunMainWindowLoad(store, window, "C:\\P")) << r.stored;
+        EXPECT_EQ(window.calls.at(8), r.call);
+        EXPECT_EQ(window.calls.back(), "tray") << "the load goes on to the hook and the tray";
+    }
+}
+
 TEST(Load, StartWithWindowsFollowsAMovedProgram) {
     MemorySettingsStore store;
     store.values = {{"StartWin", "1"}, {"Patch", "C:\\Old"}};
@@ -443,16 +463,22 @@ TEST(Load, StartWithWindowsFollowsAMovedProgram) {
     RunMainWindowLoad(store, window, "D:\\New");
     EXPECT_EQ(store.values["Patch"], "D:\\New");
     EXPECT_EQ(store.writes, 1);
+    // The Run value still names the old folder: the window is asked to register the new one.
+    EXPECT_EQ(std::count(window.calls.begin(), window.calls.end(), "refresh run"), 1);
 
     MemorySettingsStore same;
     same.values = {{"StartWin", "1"}, {"Patch", "D:\\New"}};
-    RunMainWindowLoad(same, window, "D:\\New");
+    RecordingLoad sameWindow;
+    RunMainWindowLoad(same, sameWindow, "D:\\New");
     EXPECT_EQ(same.writes, 0);
+    EXPECT_EQ(std::count(sameWindow.calls.begin(), sameWindow.calls.end(), "refresh run"), 0);
 
     MemorySettingsStore off;
     off.values = {{"Patch", "C:\\Old"}};
-    RunMainWindowLoad(off, window, "D:\\New");
+    RecordingLoad offWindow;
+    RunMainWindowLoad(off, offWindow, "D:\\New");
     EXPECT_EQ(off.writes, 0) << "only while start with Windows is on";
+    EXPECT_EQ(std::count(offWindow.calls.begin(), offWindow.calls.end(), "refresh run"), 0);
 }
 
 }  // namespace

@@ -134,6 +134,41 @@ TEST(SettingsKeys, WholeNumberConversion) {
     }
 }
 
+TEST(QuoteStoredValue, QuotesUpToSixtyCharactersThenAnEllipsisOnACharacterBoundary) {
+    const std::string a59(59, 'a'), a60(60, 'a');
+    const std::string ellipsis = "\u2026";
+    const struct {
+        std::string value, quoted;
+    } cases[] = {
+        {"", "\"\""},
+        {"abc", "\"abc\""},
+        {a60, "\"" + a60 + "\""},
+        {a60 + "b", "\"" + a60 + ellipsis + "\""},
+        // The 60th character is two bytes wide and the 61st four: neither is split.
+        {a59 + "\u00e9\U0001F600", "\"" + a59 + "\u00e9" + ellipsis + "\""},
+        {a59 + "\U0001F600", "\"" + a59 + "\U0001F600\""},
+        // Invalid bytes count one character each.
+        {std::string(70, '\xff'), "\"" + std::string(60, '\xff') + ellipsis + "\""},
+        {std::string(10000, 'z'), "\"" + std::string(60, 'z') + ellipsis + "\""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(QuoteStoredValue(c.value), c.quoted) << c.value.size();
+}
+
+TEST(SettingsKeys, AnErrorQuotesAHugeStoredValueShortened) {
+    const std::string huge(10000, '7');
+    MemorySettingsStore store;
+    store.values["Favorite"] = huge + "x";
+    try {
+        ReadFavoriteMode(store);
+        ADD_FAILURE() << "converted";
+    } catch (const AppError& e) {
+        const std::string text = e.what();
+        EXPECT_LT(text.size(), 300u);
+        EXPECT_NE(text.find("\"Favorite\""), std::string::npos);
+        EXPECT_NE(text.find("\"" + std::string(60, '7') + "\u2026\""), std::string::npos) << text;
+    }
+}
+
 TEST(SettingsKeys, FavoriteSelectsModesOneToElevenAndOtherwiseAlternatingCase) {
     const struct {
         const char* stored;                 // nullptr: missing

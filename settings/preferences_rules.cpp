@@ -1,0 +1,172 @@
+#include "preferences_rules.h"
+
+#include <utility>
+
+#include "app_error.h"
+#include "settings_keys.h"
+
+namespace vx {
+
+// ---- Typed-text filter ------------------------------------------------------------------------
+
+bool IsAutoTextChar(char32_t c) noexcept {
+    // These texts are typed through the key-sequence notation unescaped, so its specials are
+    // refused as typed input (and "=" with them); so are the control characters other than
+    // backspace (Enter, Tab, Ctrl+letter) and everything past ASCII.
+    if (c == 8) return true;
+    if (c < 32 || c > 124) return false;
+    switch (c) {
+        case U'%':
+        case U'(':
+        case U')':
+        case U'+':
+        case U'=':
+        case U'^':
+        case U'{':
+            return false;
+        default:
+            return true;
+    }
+}
+
+std::u32string FilterAutoTextPaste(std::u32string_view text, std::size_t room) {
+    std::u32string kept;
+    for (char32_t c : text) {
+        if (kept.size() >= room) break;
+        if (c != 8 && IsAutoTextChar(c)) kept.push_back(c);
+    }
+    return kept;
+}
+
+// ---- Load -------------------------------------------------------------------------------------
+
+namespace {
+
+int ReadPreferenceBox(SettingsStore& store, std::string_view key) {
+    // The boxes have two states; a hand-edited number other than 0 (a grayed 2 among them)
+    // shows as checked rather than stopping the window's load.
+    try {
+        return ReadNumberSetting(store, key, DefaultCheckBox(key)) != 0 ? 1 : 0;
+    } catch (const AppError& e) {
+        throw NamingKey(e, key);
+    }
+}
+
+}  // namespace
+
+PreferencesValues ReadPreferences(SettingsStore& store) {
+    PreferencesValues v;
+    v.startWin = ReadPreferenceBox(store, "StartWin");
+    v.startMinimized = ReadPreferenceBox(store, "StartMinimized");
+    v.noClose = ReadPreferenceBox(store, "NoClose");
+    v.askClose = ReadPreferenceBox(store, "AskClose");
+    v.hideWin = ReadPreferenceBox(store, "HideWin");
+    v.f12 = ReadNamedSetting(store, "F12", DefaultOf("F12"));
+    return v;
+}
+
+// ---- Start with Windows -----------------------------------------------------------------------
+
+std::string RunValueData(std::string_view exePath) {
+    // Quoted, so that a path with blanks names the program and not its first word.
+    std::string data;
+    data.reserve(exePath.size() + 2);
+    data += '"';
+    data += exePath;
+    data += '"';
+    return data;
+}
+
+// ---- Save -------------------------------------------------------------------------------------
+
+std::string SavePreferences(SettingsStore& store, const PanelSnapshot& panel,
+                            const PreferencesValues& prefs, RunRegistration& run,
+                            const std::string& exePath, const std::string& programFolder) {
+    const std::string mode = std::to_string(SavedModeNumber(panel));
+
+    // A registration that fails is reported after the save, which goes on: StartWin and Patch
+    // record what is really registered, so the load and this window do not claim otherwise.
+    RunRegistrationResult registration;
+    try {
+        registration = run.Apply(prefs.startWin != 0, RunValueData(exePath));
+    } catch (const AppError& e) {
+        registration = {false, e.what()};
+    }
+
+    const auto flag = [](int state) { return std::to_string(state); };
+    const std::pair<std::string_view, std::string> writes[] = {
+        {"StartWin", registration.registered ? "1" : "0"},
+        {"Patch", registration.registered ? programFolder : std::string()},
+        {"Favorite", mode},
+        {"Comma", flag(panel.comma)},
+        {"TextComma", panel.commaText},
+        {"Point", flag(panel.point)},
+        {"TextPoint", panel.pointText},
+        {"Espace", flag(panel.espace)},
+        {"Vowels", flag(panel.vowels)},
+        {"CantVowels", panel.vowelCount},
+        {"Caps", flag(panel.caps)},
+        {"On", flag(panel.on)},
+        {"StartMinimized", flag(prefs.startMinimized)},
+        {"NoClose", flag(prefs.noClose)},
+        {"AskClose", flag(prefs.askClose)},
+        {"HideWin", flag(prefs.hideWin)},
+        {"F12", prefs.f12},
+    };
+    for (const auto& [key, text] : writes) WriteNamedSetting(store, key, text);
+    return registration.failure;
+}
+
+// ---- Language texts and hover help ------------------------------------------------------------
+
+namespace {
+using C = PrefControl;
+using P = PrefProperty;
+
+constexpr std::array<PrefTextStep, 18> kTextSteps{{
+    {C::Window, P::Caption, 50},
+    {C::chkWin, P::Caption, 51},
+    {C::chkMini, P::Caption, 52},
+    {C::chkCie, P::Caption, 53},
+    {C::chkAdver, P::Caption, 54},
+    {C::chkOcultar, P::Caption, 55},
+    {C::txtTitle, P::Caption, 56},
+    {C::lblAyuda, P::Caption, 57},
+    {C::chkWin, P::Tooltip, 58},
+    {C::chkMini, P::Tooltip, 59},
+    {C::chkCie, P::Tooltip, 60},
+    {C::chkAdver, P::Tooltip, 61},
+    {C::chkOcultar, P::Tooltip, 62},
+    {C::txtTitle, P::Tooltip, 63},
+    {C::txtF12, P::Tooltip, 64},
+    {C::lblGuardar, P::Tooltip, 65},
+    {C::lblLang, P::Tooltip, 66},
+    {C::lblCerrar, P::Tooltip, 67},
+}};
+
+// chkOcultar has no help text of its own: pointing at it shows the general hint.
+constexpr std::array<PrefHoverRow, 5> kHover{{
+    {C::chkWin, 68},
+    {C::chkMini, 69},
+    {C::chkCie, 70},
+    {C::chkAdver, 71},
+    {C::txtF12, 72},
+}};
+}  // namespace
+
+const std::array<PrefTextStep, 18>& PreferencesTextSteps() noexcept {
+    return kTextSteps;
+}
+
+const std::array<PrefHoverRow, 5>& PreferencesHoverTable() noexcept {
+    return kHover;
+}
+
+int PreferencesHoverMessage(std::optional<PrefControl> under) noexcept {
+    if (under)
+        for (const PrefHoverRow& row : kHover)
+            if (row.control == *under) return row.message;
+    return kPreferencesGeneralHint;
+}
+
+}  // namespace vx

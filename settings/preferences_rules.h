@@ -1,0 +1,113 @@
+// frmPreferencias' rules that need no window: the F12 box's filter, the load of its values, the
+// one save of the program (the main window's panel together with the preferences), the Start
+// with Windows registration it drives, and the tables of its language texts and hover help.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "main_window_rules.h"
+#include "settings_store.h"
+
+namespace vx {
+
+// ---- Typed-text filter ------------------------------------------------------------------------
+
+// The F12 box and the personal alphabet boxes: backspace, blank and the printable ASCII
+// characters except the notation's specials % ( ) + = ^ { } ~ (8; 32-36; 38,39; 42; 44-60;
+// 62-93; 95-122; 124).
+bool IsAutoTextChar(char32_t c) noexcept;
+// The characters of a paste the box keeps (a pasted backspace is dropped too), cut to `room`.
+std::u32string FilterAutoTextPaste(std::u32string_view text, std::size_t room);
+inline constexpr std::size_t kAutoTextLimit = 200;     // txtF12
+inline constexpr std::size_t kPersonalTextLimit = 25;  // txtPers(i)
+
+// ---- Load -------------------------------------------------------------------------------------
+
+// frmPreferencias' own values: check boxes 0 unchecked, 1 checked.
+struct PreferencesValues {
+    int startWin = 0;        // chkWin
+    int startMinimized = 0;  // chkMini
+    int noClose = 0;         // chkCie
+    int askClose = 1;        // chkAdver
+    int hideWin = 0;         // chkOcultar
+    std::string f12;         // txtF12
+};
+
+// The stored values, each with its default. Any stored number other than 0 checks its box; a
+// text that is no whole number throws AppError(kErrTypeMismatch) naming the key.
+PreferencesValues ReadPreferences(SettingsStore& store);
+
+// ---- Start with Windows -----------------------------------------------------------------------
+
+struct RunRegistrationResult {
+    bool registered = false;  // what is true afterwards
+    std::string failure;      // empty on success; else a text for the user
+};
+
+// The per-user Run value that starts the program at logon.
+class RunRegistration {
+  public:
+    // Registers (writes the value `data`) or unregisters. Removing a value that does not exist
+    // is success with registered == false.
+    virtual RunRegistrationResult Apply(bool wanted, const std::string& data) = 0;
+
+  protected:
+    ~RunRegistration() = default;
+};
+
+// The Run value's data: the executable's full path in double quotes.
+std::string RunValueData(std::string_view exePath);
+
+// ---- Save -------------------------------------------------------------------------------------
+
+// Writes every key, changed or not, in this order: the registration, then StartWin (what really
+// happened) and Patch (`programFolder` when registered, else ""), Favorite, the panel's Comma,
+// TextComma, Point, TextPoint, Espace, Vowels, CantVowels, Caps, On, then StartMinimized,
+// NoClose, AskClose, HideWin, F12. Language is not written. A failing write throws AppError
+// naming its key; the keys before it stay written. Returns the registration's failure text
+// (empty when none), for the window to show after the save.
+std::string SavePreferences(SettingsStore& store, const PanelSnapshot& panel,
+                            const PreferencesValues& prefs, RunRegistration& run,
+                            const std::string& exePath, const std::string& programFolder);
+
+// ---- Language texts and hover help ------------------------------------------------------------
+
+enum class PrefControl {
+    Window,
+    chkWin,
+    chkMini,
+    chkCie,
+    chkAdver,
+    chkOcultar,
+    txtTitle,
+    txtF12,
+    lblGuardar,
+    lblLang,
+    lblCerrar,
+    lblAyuda,
+    Count
+};
+enum class PrefProperty { Caption, Tooltip };  // Caption: the window's, a control's caption or text
+
+struct PrefTextStep {
+    PrefControl control;
+    PrefProperty property;
+    int message;
+};
+// ApplyPreferencesTexts: the 18 steps in order.
+const std::array<PrefTextStep, 18>& PreferencesTextSteps() noexcept;
+
+struct PrefHoverRow {
+    PrefControl control;
+    int message;
+};
+const std::array<PrefHoverRow, 5>& PreferencesHoverTable() noexcept;
+inline constexpr int kPreferencesGeneralHint = 73;
+// The help for the control under the pointer: its row's message, else the general hint.
+int PreferencesHoverMessage(std::optional<PrefControl> under) noexcept;
+
+}  // namespace vx

@@ -1,0 +1,230 @@
+// frmPreferencias' rules: the F12 filter, the load, the one save with its Run registration, and
+// the tables of texts and hover help.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "preferences_rules.h"
+#include "recording_store.h"
+#include "settings_keys.h"
+#include "string_catalog.h"
+
+namespace vx {
+namespace {
+
+using test::RecordingStore;
+
+// ---- Typed-text filter ------------------------------------------------------------------------
+
+TEST(AutoTextFilter, RefusesTheNotationsSpecialsControlsAndNonAscii) {
+    const struct {
+        char32_t c;
+        bool accepted;
+    } cases[] = {
+        {U'%', false}, {U'(', false}, {U')', false}, {U'+', false}, {U'=', false},
+        {U'^', false}, {U'{', false}, {U'}', false}, {U'~', false}, {U'\u00e9', false},
+        {9, false},    {13, false},   {22, false},   {0, false},    {127, false},
+        {8, true},     {U' ', true},  {U'!', true},  {U'"', true},  {U'$', true},
+        {U'&', true},  {U'\'', true}, {U'*', true},  {U',', true},  {U'<', true},
+        {U'>', true},  {U'@', true},  {U'A', true},  {U']', true},  {U'\\', true},
+        {U'_', true},  {U'`', true},  {U'z', true},  {U'|', true},  {U'0', true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsAutoTextChar(c.c), c.accepted) << static_cast<unsigned>(c.c);
+    int accepted = 0;
+    for (char32_t c = 0; c < 0x3000; ++c) accepted += IsAutoTextChar(c) ? 1 : 0;
+    EXPECT_EQ(accepted, 1 + 95 - 9) << "backspace and printable ASCII but nine";
+}
+
+TEST(AutoTextFilter, APasteKeepsTheAcceptedCharactersUpToTheRoomLeft) {
+    EXPECT_EQ(FilterAutoTextPaste(U"a+b\bc\td\u00e9e{}", 100), U"abcde");
+    EXPECT_EQ(FilterAutoTextPaste(U"(hello world)", 5), U"hello");
+    EXPECT_EQ(FilterAutoTextPaste(U"xyz", 0), U"");
+    const std::u32string long_(300, U'w');
+    EXPECT_EQ(FilterAutoTextPaste(long_, kAutoTextLimit).size(), 200u);
+    EXPECT_EQ(FilterAutoTextPaste(long_, kPersonalTextLimit).size(), 25u);
+}
+
+// ---- Load -------------------------------------------------------------------------------------
+
+TEST(PreferencesLoad, DefaultsThenStoredValuesWithAnyNonZeroChecked) {
+    MemorySettingsStore store;
+    PreferencesValues v = ReadPreferences(store);
+    EXPECT_EQ((std::vector<int>{v.startWin, v.startMinimized, v.noClose, v.askClose, v.hideWin}),
+              (std::vector<int>{0, 0, 0, 1, 0}));
+    EXPECT_EQ(v.f12, kDefaultAutoText);
+
+    store.values = {{"StartWin", "1"}, {"StartMinimized", "2"}, {"NoClose", "-1"},
+                    {"AskClose", "0"}, {"HideWin", " 1 "},      {"F12", ""}};
+    v = ReadPreferences(store);
+    EXPECT_EQ((std::vector<int>{v.startWin, v.startMinimized, v.noClose, v.askClose, v.hideWin}),
+              (std::vector<int>{1, 1, 1, 0, 1}));
+    EXPECT_EQ(v.f12, "") << "an existing empty text is kept";
+    EXPECT_EQ(store.writes, 0);
+}
+
+TEST(PreferencesLoad, ATextThatIsNoNumberIsAnErrorNamingItsKey) {
+    for (const char* key : {"StartWin", "StartMinimized", "NoClose", "AskClose", "HideWin"}) {
+        MemorySettingsStore store;
+        store.values[key] = "yes";
+        try {
+            ReadPreferences(store);
+            ADD_FAILURE() << key;
+        } catch (const AppError& e) {
+            EXPECT_EQ(e.number(), kErrTypeMismatch);
+            EXPECT_NE(std::string(e.what()).find(std::string("\"") + key + "\""),
+                      std::string::npos);
+        }
+    }
+    RecordingStore store;
+    store.unreadable = {"F12"};
+    try {
+        ReadPreferences(store);
+        ADD_FAILURE();
+    } catch (const AppError& e) {
+        EXPECT_NE(std::string(e.what()).find("\"F12\""), std::string::npos) << e.what();
+    }
+}
+
+// ---- Save -------------------------------------------------------------------------------------
+
+class FakeRun final : public RunRegistration {
+  public:
+    RunRegistrationResult Apply(bool wanted, const std::string& data) override {
+        calls.push_back((wanted ? "register " : "unregister ") + data);
+        if (fail) return {false, "The Run key refused the value."};
+        return {wanted, ""};
+    }
+    std::vector<std::string> calls;
+    bool fail = false;
+};
+
+const std::vector<std::string> kSaveOrder = {
+    "StartWin",       "Patch",   "Favorite", "Comma",      "TextComma", "Point",
+    "TextPoint",      "Espace",  "Vowels",   "CantVowels", "Caps",      "On",
+    "StartMinimized", "NoClose", "AskClose", "HideWin",    "F12"};
+
+TEST(PreferencesSave, WritesEveryKeyInOrderButLanguage) {
+    RecordingStore store;
+    store.memory.values["Language"] = "7";
+    PanelSnapshot panel;
+    panel.selected = 5;
+    panel.comma = 0;
+    panel.commaText = "+{";  // texts as they stand, unchecked
+    panel.vowelCount = "x";
+    panel.caps = 1;
+    panel.on = 2;
+    PreferencesValues prefs;
+    prefs.startWin = 1;
+    prefs.startMinimized = 1;
+    prefs.askClose = 0;
+    prefs.f12 = "hi";
+    FakeRun run;
+    EXPECT_EQ(SavePreferences(store, panel, prefs, run, "C:\\Program Files\\V\\Vexaglyph.exe",
+                              "C:\\Program Files\\V"),
+              "");
+    EXPECT_EQ(store.order, kSaveOrder);
+    EXPECT_EQ(run.calls,
+              (std::vector<std::string>{"register \"C:\\Program Files\\V\\Vexaglyph.exe\""}));
+    const std::vector<std::string> values = {"1",    "C:\\Program Files\\V",
+                                             "5",    "0",
+                                             "+{",   "1",
+                                             "#:!;", "0",
+                                             "0",    "x",
+                                             "1",    "2",
+                                             "1",    "0",
+                                             "0",    "0",
+                                             "hi"};
+    for (std::size_t i = 0; i < kSaveOrder.size(); ++i)
+        EXPECT_EQ(store[kSaveOrder[i]], values[i]) << kSaveOrder[i];
+    EXPECT_EQ(store["Language"], "7");
+}
+
+TEST(PreferencesSave, NoModeSelectedSavesThreeAndUncheckedStartWinUnregisters) {
+    RecordingStore store;
+    store.memory.values["Patch"] = "C:\\Old";
+    PanelSnapshot panel;
+    panel.selected = 0;
+    FakeRun run;
+    EXPECT_EQ(
+        SavePreferences(store, panel, PreferencesValues{}, run, "C:\\V\\Vexaglyph.exe", "C:\\V"),
+        "");
+    EXPECT_EQ(run.calls, (std::vector<std::string>{"unregister \"C:\\V\\Vexaglyph.exe\""}));
+    EXPECT_EQ(store["Favorite"], "3");
+    EXPECT_EQ(store["StartWin"], "0");
+    EXPECT_EQ(store["Patch"], "");
+}
+
+TEST(PreferencesSave, AFailedRegistrationIsRecordedAsOffAndReportedAfterTheSave) {
+    RecordingStore store;
+    PreferencesValues prefs;
+    prefs.startWin = 1;
+    FakeRun run;
+    run.fail = true;
+    EXPECT_EQ(SavePreferences(store, PanelSnapshot{}, prefs, run, "C:\\V\\Vexaglyph.exe", "C:\\V"),
+              "The Run key refused the value.");
+    EXPECT_EQ(store.order, kSaveOrder) << "the save goes on";
+    EXPECT_EQ(store["StartWin"], "0");
+    EXPECT_EQ(store["Patch"], "");
+}
+
+TEST(PreferencesSave, AFailingWriteNamesItsKeyAndKeepsTheEarlierOnes) {
+    RecordingStore store;
+    store.failingWrite = "CantVowels";
+    FakeRun run;
+    try {
+        SavePreferences(store, PanelSnapshot{}, PreferencesValues{}, run, "C:\\V\\V.exe", "C:\\V");
+        ADD_FAILURE() << "saved";
+    } catch (const AppError& e) {
+        EXPECT_EQ(e.number(), kErrSettingsStore);
+        EXPECT_NE(std::string(e.what()).find("\"CantVowels\""), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("access denied"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(store.order, std::vector<std::string>(kSaveOrder.begin(), kSaveOrder.begin() + 9));
+    EXPECT_FALSE(store.memory.Read("Caps"));
+}
+
+TEST(RunValueData, QuotesTheWholePath) {
+    EXPECT_EQ(RunValueData("C:\\Program Files\\Vexaglyph\\Vexaglyph.exe"),
+              "\"C:\\Program Files\\Vexaglyph\\Vexaglyph.exe\"");
+    EXPECT_EQ(RunValueData("D:\\x.exe"), "\"D:\\x.exe\"");
+}
+
+// ---- Language texts and hover help ------------------------------------------------------------
+
+TEST(PreferencesTexts, EighteenStepsWithMessagesFiftyToSixtySevenInOrder) {
+    const auto& steps = PreferencesTextSteps();
+    for (std::size_t i = 0; i < steps.size(); ++i)
+        EXPECT_EQ(steps[i].message, 50 + static_cast<int>(i));
+    EXPECT_EQ(steps[0].control, PrefControl::Window);
+    EXPECT_EQ(steps[6].control, PrefControl::txtTitle);
+    EXPECT_EQ(steps[7].control, PrefControl::lblAyuda);
+    EXPECT_EQ(steps[14].control, PrefControl::txtF12);
+    EXPECT_EQ(steps[17].control, PrefControl::lblCerrar);
+    for (std::size_t i = 0; i < steps.size(); ++i)
+        EXPECT_EQ(steps[i].property, i < 8 ? PrefProperty::Caption : PrefProperty::Tooltip) << i;
+    // Each control has at most one text per property.
+    std::set<std::pair<PrefControl, PrefProperty>> seen;
+    for (const auto& s : steps) EXPECT_TRUE(seen.insert({s.control, s.property}).second);
+    for (int lang = 0; lang < kLanguageCount; ++lang)
+        for (int n = 50; n <= 73; ++n) EXPECT_FALSE(StringCatalog::LoadMessageOf(lang, n).empty());
+}
+
+TEST(PreferencesHover, FiveControlsHaveTheirOwnHelpEverythingElseTheGeneralHint) {
+    const struct {
+        std::optional<PrefControl> under;
+        int message;
+    } cases[] = {
+        {PrefControl::chkWin, 68},     {PrefControl::chkMini, 69},  {PrefControl::chkCie, 70},
+        {PrefControl::chkAdver, 71},   {PrefControl::txtF12, 72},   {PrefControl::chkOcultar, 73},
+        {PrefControl::lblGuardar, 73}, {PrefControl::txtTitle, 73}, {std::nullopt, 73},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PreferencesHoverMessage(c.under), c.message);
+    EXPECT_EQ(StringCatalog::LoadMessageOf(kEnglish, kPreferencesGeneralHint),
+              "While saving, it will include data from the main screen.");
+}
+
+}  // namespace
+}  // namespace vx
