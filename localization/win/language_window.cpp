@@ -4,6 +4,7 @@
 #include <string>
 
 #include "form_window.h"
+#include "language_rules.h"
 #include "main_window.h"
 #include "modal_window.h"
 #include "resource_ids.h"
@@ -24,9 +25,9 @@ constexpr FontDef kCloseGlyph{"Webdings", 3600, false, false};
 constexpr std::array<FormControl, kLanguageCount + 2> MakeControls() {
     std::array<FormControl, kLanguageCount + 2> c{};
     for (int i = 0; i < kLanguageCount; ++i) {
-        const LanguageSlot slot = LanguageOptionSlot(i);
+        // Two columns of 13, 360 twips a row (LanguageOptionSlot).
         c[static_cast<std::size_t>(i)] = {
-            i,  "optIdioma", FormKind::Option, {slot.column == 0 ? 300 : 2580, 240 + slot.row * 360, 2250, 330},
+            i,  "optIdioma", FormKind::Option, {i < 13 ? 300 : 2580, 240 + (i % 13) * 360, 2250, 330},
             "", kOptionFont, SymbolFont::None, 0, 0, false};
     }
     c[kLblOk] = {kLblOk, "lblOk", FormKind::GlyphButton, {1500, 5280, 1020, 1020}, "a", kOkGlyph, SymbolFont::Webdings, IDI_GLYPH_ACCEPT, 0, false};
