@@ -1,0 +1,132 @@
+// The about window's data sources under Wine: the gathered facts, the report built from them,
+// the locale's number formatting and the WMI query's bound.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <chrono>
+#include <future>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "number_format.h"
+#include "string_catalog.h"
+#include "system_facts_win.h"
+#include "system_report.h"
+#include "win_util.h"
+
+namespace vx::win {
+namespace {
+
+class AboutWin : public ::testing::Test {
+  protected:
+    void SetUp() override { StringCatalog::SetLanguage(kEnglish); }
+};
+
+TEST_F(AboutWin, ReportFromTheSystemHasSaneValues) {
+    const SystemFacts facts = GatherSystemFacts(nullptr, false);
+    EXPECT_FALSE(facts.computerName.empty());
+    EXPECT_FALSE(facts.userName.empty());
+    EXPECT_EQ(facts.systemDrive, "C:");
+    EXPECT_EQ(facts.os, "Windows_NT");
+    EXPECT_FALSE(facts.path.empty());
+    EXPECT_FALSE(facts.processorName.empty());
+    EXPECT_FALSE(facts.languageName.empty());
+    EXPECT_EQ(facts.driveTypes[2], kDriveFixed);
+    EXPECT_GT(facts.mouseButtons, 0);
+    EXPECT_GT(facts.screenWidth, 0);
+    EXPECT_GT(facts.screenHeight, 0);
+    EXPECT_GT(facts.bitsPerPixel, 0);
+    EXPECT_EQ(facts.planes, 1);
+    EXPECT_TRUE(facts.motherboard.empty());  // the worker's query fills it in
+
+    const auto lines = ReportLines(facts, LocaleNumberFormatter());
+    ASSERT_EQ(lines.size(), 36u);
+    for (int i = 0; i < 36; ++i)
+        EXPECT_EQ(lines[i].rfind(StringCatalog::LoadMessage(93 + i), 0), 0u) << lines[i];
+    EXPECT_EQ(lines[5], "Drive System         : C:\\ ");
+    EXPECT_NE(lines[7].find("C:\\ "), std::string::npos) << lines[7];
+    EXPECT_EQ(lines[12], "Sound Card           : No");
+    // Wine's defaults: Windows 7 SP1, on mains power without a battery.
+    EXPECT_EQ(lines[16], "Operating system     : Windows 7");
+    EXPECT_EQ(lines[17], "Windows version      : 6.1");
+    EXPECT_EQ(lines[18], "Compilation          : 7601");
+    EXPECT_EQ(lines[27], "State Power (AC)     : Online");
+    EXPECT_EQ(lines[28], "Battery Status       : It has no battery");
+}
+
+TEST_F(AboutWin, EnvironmentNamesMatchWithoutRegardToCase) {
+    wchar_t saved[MAX_PATH] = {};
+    const bool hadTmp = GetEnvironmentVariableW(L"TMP", saved, MAX_PATH) > 0;
+    SetEnvironmentVariableW(L"tMp", L"X:\\probe");
+    EXPECT_EQ(GatherSystemFacts(nullptr, true).tmp, "X:\\probe");
+    SetEnvironmentVariableW(L"TMP", nullptr);
+    EXPECT_EQ(GatherSystemFacts(nullptr, true).tmp, "");
+    if (hadTmp) SetEnvironmentVariableW(L"TMP", saved);
+}
+
+TEST_F(AboutWin, ReadKeyReadsTextValuesAndGivesEmptyOnAnyFailure) {
+    const wchar_t* subKey = L"Software\\Vexaglyph\\AboutTest";
+    const std::wstring text = L"ASUS \u00e9 Board";
+    ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, subKey, L"Name", REG_SZ, text.c_str(),
+                              static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t))),
+              ERROR_SUCCESS);
+    const DWORD number = 7;
+    RegSetKeyValueW(HKEY_CURRENT_USER, subKey, L"Number", REG_DWORD, &number, sizeof number);
+
+    EXPECT_EQ(ReadKey(L"HKEY_CURRENT_USER\\Software\\Vexaglyph\\AboutTest\\Name"),
+              "ASUS \u00e9 Board");
+    EXPECT_EQ(ReadKey(L"hkcu\\software\\vexaglyph\\abouttest\\NAME"), "ASUS \u00e9 Board");
+    EXPECT_EQ(ReadKey(L"HKEY_CURRENT_USER\\Software\\Vexaglyph\\AboutTest\\Missing"), "");
+    EXPECT_EQ(ReadKey(L"HKEY_CURRENT_USER\\Software\\Vexaglyph\\AboutTest\\Number"), "");
+    EXPECT_EQ(ReadKey(L"HKEY_CURRENT_USER\\Software\\Vexaglyph\\NoSuchKey\\Name"), "");
+    EXPECT_EQ(ReadKey(L"HKEY_NOWHERE\\Software\\Vexaglyph\\AboutTest\\Name"), "");
+    EXPECT_EQ(ReadKey(L"HKEY_CURRENT_USER\\Name"), "");
+    EXPECT_EQ(ReadKey(L""), "");
+    RegDeleteTreeW(HKEY_CURRENT_USER, subKey);
+}
+
+TEST_F(AboutWin, LocaleNumbersUseTheUsersSeparators) {
+    wchar_t decimal[8] = {}, thousands[8] = {};
+    GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SDECIMAL, decimal, 8);
+    GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_STHOUSAND, thousands, 8);
+    const SeparatorFormatter expected(Narrow(decimal), Narrow(thousands));
+    const LocaleNumberFormatter format;
+    for (const std::uint64_t ms : {0ull, 15'000ull, 74'074'020ull, 2'160'000'000ull})
+        EXPECT_EQ(FormatMinutes(ms, format), FormatMinutes(ms, expected)) << ms;
+    for (const std::uint64_t bytes : {1023ull, 1536ull, 1024ull * 1024 - 1, 3ull << 29})
+        EXPECT_EQ(NumberInKB(bytes, format), NumberInKB(bytes, expected)) << bytes;
+    EXPECT_EQ(FormatGroupedWhole(1ull << 32, format), FormatGroupedWhole(1ull << 32, expected));
+}
+
+TEST_F(AboutWin, MemoryBoxFromTheSystem) {
+    const MemoryFacts facts = GatherMemoryFacts();
+    EXPECT_GT(facts.totalPhysical, 0u);
+    EXPECT_LE(facts.availablePhysical, facts.totalPhysical);
+    EXPECT_GT(facts.millisecondsSinceStart, 0u);
+    const auto lines = MemoryBoxLines(facts, LocaleNumberFormatter());
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_TRUE(lines[1].ends_with("% ")) << lines[1];
+    EXPECT_TRUE(lines[3].ends_with(" Minutes")) << lines[3];
+}
+
+TEST_F(AboutWin, MotherboardQueryReturnsWithinBoundedTime) {
+    // A detached worker, so that a hanging query fails the test instead of blocking it.
+    auto result = std::make_shared<std::promise<std::string>>();
+    std::future<std::string> board = result->get_future();
+    const auto start = std::chrono::steady_clock::now();
+    std::thread([result] { result->set_value(QueryMotherboard()); }).detach();
+    ASSERT_EQ(board.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    const auto took = std::chrono::steady_clock::now() - start;
+    const std::string text = board.get();
+    std::printf("motherboard \"%s\" after %lld ms\n", text.c_str(),
+                static_cast<long long>(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+    if (!text.empty()) {
+        EXPECT_NE(text.find(' '), std::string::npos);
+    }
+}
+
+}  // namespace
+}  // namespace vx::win
