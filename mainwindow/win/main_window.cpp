@@ -21,6 +21,8 @@
 #include "modal_window.h"
 #include "secondary_windows.h"
 #include "settings_keys.h"
+#include "start_with_windows.h"
+#include "run_registration.h"
 #include "string_catalog.h"
 #include "win_util.h"
 #include "window_kit.h"
@@ -150,7 +152,7 @@ class MainWindow final : public KeyHookClient, private MainWindowLoadSink {
     void ApplyActivationCaptions() override;
     void InstallHook() override { InstallKeyboardHook(instance_, *this); }
     void AddTrayIcon() override { RefreshTrayIcon(); }
-    void RefreshRunRegistration() override {}
+    void RefreshRunRegistration() override;
 
     HINSTANCE instance_;
     SettingsStore& store_;
@@ -593,6 +595,15 @@ void MainWindow::RefreshTrayIcon() {
     // Failures are not reported.
     if (!trayAdded_ || !Shell_NotifyIconW(NIM_MODIFY, &tray_)) Shell_NotifyIconW(NIM_ADD, &tray_);
     trayAdded_ = true;
+}
+
+// The program moved while it starts with Windows: the Run value follows it, or the user hears
+// why it could not.
+void MainWindow::RefreshRunRegistration() {
+    RegistryRunRegistration run;
+    const RunRegistrationResult result = run.Apply(true, RunValueData(ExecutablePath()));
+    if (!result.failure.empty())
+        MessageBoxW(hwnd_, Widen(result.failure).c_str(), L"Vexaglyph", MB_OK | MB_ICONWARNING);
 }
 
 void MainWindow::PostError(int number, const std::string& description) noexcept {

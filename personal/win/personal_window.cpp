@@ -34,18 +34,33 @@ constexpr std::array<FormControl, 54> MakeControls() {
         // A to M on the left, N to Z on the right, 360 twips a row.
         const int column = i / 13, y = 240 + (i % 13) * 360;
         const int x = column == 0 ? 240 : 3480;
-        c[static_cast<std::size_t>(i)] = {i,   "lblLetter",       FormKind::Label,
-                                          {x, y + 30, 460, 270},  kLetterCaptions[i],
-                                          kLabelFont,             SymbolFont::None,
-                                          0,                      0,
+        c[static_cast<std::size_t>(i)] = {i,
+                                          "lblLetter",
+                                          FormKind::Label,
+                                          {x, y + 30, 460, 270},
+                                          kLetterCaptions[i],
+                                          kLabelFont,
+                                          SymbolFont::None,
+                                          0,
+                                          0,
                                           false};
-        c[static_cast<std::size_t>(kFirstBox + i)] = {
-            kFirstBox + i,    "txtPers", FormKind::TextBox, {x + 420, y, 2655, 300}, "",
-            kBoxFont,         SymbolFont::None, 0,
-            static_cast<int>(kPersonalTextLimit), true};
+        c[static_cast<std::size_t>(kFirstBox + i)] = {kFirstBox + i,
+                                                      "txtPers",
+                                                      FormKind::TextBox,
+                                                      {x + 420, y, 2655, 300},
+                                                      "",
+                                                      kBoxFont,
+                                                      SymbolFont::None,
+                                                      0,
+                                                      static_cast<int>(kPersonalTextLimit),
+                                                      true};
     }
-    c[kLblOk] = {kLblOk, "lblOk", FormKind::GlyphButton, {2220, 5220, 1020, 1020}, "a", kOkGlyph, SymbolFont::Webdings, IDI_GLYPH_ACCEPT, 0, false};
-    c[kLblCerrar] = {kLblCerrar, "lblCerrar", FormKind::GlyphButton, {3495, 5220, 1020, 1020}, "r", kCloseGlyph, SymbolFont::Webdings, IDI_GLYPH_CLOSE, 0, false};
+    c[kLblOk] = {kLblOk, "lblOk",  FormKind::GlyphButton, {2220, 5220, 1020, 1020},
+                 "a",    kOkGlyph, SymbolFont::Webdings,  IDI_GLYPH_ACCEPT,
+                 0,      false};
+    c[kLblCerrar] = {kLblCerrar, "lblCerrar", FormKind::GlyphButton, {3495, 5220, 1020, 1020},
+                     "r",        kCloseGlyph, SymbolFont::Webdings,  IDI_GLYPH_CLOSE,
+                     0,          false};
     return c;
 }
 constexpr auto kControls = MakeControls();

@@ -1,10 +1,13 @@
 #include "splash.h"
 
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "app_error.h"
 #include "keyboard_hook.h"
 #include "main_window.h"
+#include "personal_rules.h"
 #include "modal_window.h"
 #include "resource_ids.h"
 #include "settings_keys.h"
@@ -77,7 +80,16 @@ Splash::LoadResult Splash::Load() {
     LoadResult result = LoadResult::Show;
     // One guard for the whole load: a failure skips the steps after it and the splash still shows.
     Guarded(nullptr, [&] {
-        personal_ = ReadPersonalAlphabet(store_);
+        // A letter that cannot be read gets its placeholder; the start goes on, and the user
+        // hears of it once.
+        std::vector<std::string> failures;
+        personal_ = ReadPersonalAlphabetTolerant(store_, failures);
+        if (!failures.empty()) {
+            std::string text;
+            for (const std::string& f : failures) text += (text.empty() ? "" : "\n") + f;
+            MessageBoxW(nullptr, Widen(text).c_str(), Widen(kErrorBoxTitle).c_str(),
+                        MB_OK | MB_ICONERROR);
+        }
         StringCatalog::ChooseStartupLanguage(store_, GetSystemDefaultLangID());
         if (singleInstance_.AnotherIsRunning()) {
             result = LoadResult::EndProgram;
