@@ -130,6 +130,7 @@ bool KeyPipeline::Process(const KeyEvent& event, bool swallowed) noexcept {
     bool consumed = false;
     bool replay = swallowed;
     std::size_t mark = SIZE_MAX;
+    NotePress(event);
     try {
         replay = swallowed || output_.Busy();
         mark = output_.Mark();
@@ -146,7 +147,7 @@ bool KeyPipeline::Process(const KeyEvent& event, bool swallowed) noexcept {
     } catch (...) {
         const ErrorReport r =
             CurrentErrorReport(kErrUnexpected, "Unexpected failure in the keyboard hook.");
-        client_.PostError(r.number, r.description);
+        Report(r.number, r.description);
     }
     // The failure rule: the key passes. A swallowed key can only pass by being typed again.
     if (swallowed && !consumed) {
@@ -157,6 +158,26 @@ bool KeyPipeline::Process(const KeyEvent& event, bool swallowed) noexcept {
         return true;
     }
     return consumed;
+}
+
+// A held key comes again and again as key-downs without a release (the system's auto-repeat):
+// all of them are one press. A release, or another key going down, ends the press.
+void KeyPipeline::NotePress(const KeyEvent& event) noexcept {
+    if (event.flags & kFlagUp) {
+        if (event.vkCode == heldVk_) heldVk_ = 0;
+        return;
+    }
+    if (event.vkCode == heldVk_) return;  // a repeat
+    heldVk_ = event.vkCode;
+    pressReported_ = false;
+}
+
+// A failure of the key being handled. Each repeat of a held key would fail the same way and stack
+// one error box per repeat (30 a second); the press shows its box once.
+void KeyPipeline::Report(int number, const std::string& description) noexcept {
+    if (pressReported_) return;
+    pressReported_ = true;
+    client_.PostError(number, description);
 }
 
 void KeyPipeline::DrainOutput() noexcept {
@@ -216,7 +237,7 @@ const PersonalAlphabet& KeyPipeline::Personal() {
 }
 
 void KeyPipeline::ReportError(int number, const std::string& description) noexcept {
-    client_.PostError(number, description);
+    Report(number, description);
 }
 
 }  // namespace vx::win

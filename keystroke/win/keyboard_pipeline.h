@@ -25,7 +25,8 @@ class KeyPipeline final : private KeyHost {
                 HWND clipboardOwner = nullptr);
 
     // One event from the hook; true when the hook swallows it. Never throws: a failure is posted
-    // to the client and the event passes.
+    // to the client and the event passes. One key press posts at most one failure: the system's
+    // auto-repeat of a held key (key-downs with no release between) stays quiet after the first.
     bool OnKeyEvent(const KeyEvent& event) noexcept;
 
     // Types the next chunk of output; a failure is posted to the client.
@@ -44,6 +45,8 @@ class KeyPipeline final : private KeyHost {
     void ReportError(int number, const std::string& description) noexcept override;
 
     bool Process(const KeyEvent& event, bool swallowed) noexcept;
+    void NotePress(const KeyEvent& event) noexcept;
+    void Report(int number, const std::string& description) noexcept;
     bool IsKeyDown(std::uint32_t vk) const;
     bool AltHeldBack() const noexcept;
 
@@ -53,6 +56,8 @@ class KeyPipeline final : private KeyHost {
     HWND clipboardOwner_;
     bool inCallback_ = false;
     std::vector<KeyEvent> late_;  // keys that arrived while a callback was under way
+    std::uint32_t heldVk_ = 0;    // the key last pressed while it is held, 0 after its release
+    bool pressReported_ = false;  // a failure of the current press was posted
 };
 
 // The clipboard's CF_UNICODETEXT as UTF-8; empty when it holds no text. Throws

@@ -72,7 +72,9 @@ class WindowDC {
     HDC dc_;
 };
 
-// The common error box: critical icon, title "ERROR!", text "number - description".
+// The common error box: critical icon, title "ERROR!", text "number - description". Returns when
+// the box is answered; at once, showing nothing, when a box with the same number and text is on
+// screen already.
 void ShowErrorBox(HWND owner, int number, const std::string& description) noexcept;
 
 // Runs `body` and turns any exception into the common error box: the one guard of an event

@@ -324,11 +324,15 @@ class Session:
 
     # ---- settings --------------------------------------------------------------------------
     def settings(self, values):
-        """Replaces the program's stored settings by `values` (name -> text)."""
+        """Replaces the program's stored settings by `values` (name -> text; a value given as
+        bytes is stored as REG_BINARY, as a hand-edited registry may hold it)."""
         lines = ["Windows Registry Editor Version 5.00", "", f"[-{SETTINGS_KEY}]", ""]
         if values:
             lines.append(f"[{SETTINGS_KEY}]")
             for k, v in values.items():
+                if isinstance(v, (bytes, bytearray)):
+                    lines.append(f'"{k}"=hex:' + ",".join(f"{b:02x}" for b in v))
+                    continue
                 v = str(v).replace("\\", "\\\\").replace('"', '\\"')
                 lines.append(f'"{k}"="{v}"')
         path = os.path.join(self.work, "settings.reg")

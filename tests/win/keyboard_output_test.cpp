@@ -111,6 +111,7 @@ class FakeClient : public KeyHookClient {
   public:
     TransformSettings settings;
     std::string autoText = "auto";
+    bool autoTextFails = false;  // the F12 value is stored in a form that does not read
     PersonalAlphabet personal{};
     int toggles = 0;
     std::vector<int> errors;
@@ -121,6 +122,7 @@ class FakeClient : public KeyHookClient {
     void ToggleActivation() override { ++toggles; }
     std::string ReadAutoText() override {
         if (whileReadingAutoText) std::exchange(whileReadingAutoText, nullptr)();
+        if (autoTextFails) throw AppError(kErrTypeMismatch, "F12 is stored as REG_BINARY");
         return autoText;
     }
     const PersonalAlphabet& Personal() override { return personal; }
@@ -331,6 +333,27 @@ TEST_P(KeyPipelineOrder, RefusedOutputIsReportedAndNothingStaysStuck) {
     sys.refuseAfter = UINT_MAX;
     sys.Press('2');  // idle again: passes at once
     EXPECT_EQ(sys.received, "v50 ^50");
+}
+
+// Holding a key makes the system repeat its key-down; a failing F12 must not post an error box
+// per repeat. A new press (after a release, or of another key) reports again.
+TEST_P(KeyPipelineOrder, AFailingKeyPostsOneErrorPerPressHoweverLongItIsHeld) {
+    FakeSystem sys(GetParam());
+    sys.client.autoTextFails = true;
+    for (int repeat = 0; repeat < 30; ++repeat) sys.Type(VK_F12);
+    EXPECT_EQ(sys.client.errors, std::vector<int>{kErrTypeMismatch});
+    sys.Type(VK_F12, true);
+    sys.Press(VK_F12);
+    EXPECT_EQ(sys.client.errors.size(), 2u) << "released and pressed again";
+    sys.Type(VK_F12);
+    sys.Press('A');  // another key ends the repeat
+    sys.Type(VK_F12);
+    sys.Type(VK_F12);
+    EXPECT_EQ(sys.client.errors.size(), 4u);
+    sys.RunMessages();
+    // Every F12 passed to the application, the A was typed as leet in its turn.
+    EXPECT_NE(sys.received.find("u+0034"), std::string::npos) << sys.received;
+    EXPECT_FALSE(sys.pipeline->Output().Busy());
 }
 
 using test::PutOnClipboard;

@@ -1,0 +1,98 @@
+#include "run_registration.h"
+
+#include <windows.h>
+
+#include <cstring>
+#include <vector>
+
+#include "win_util.h"
+
+namespace vx::win {
+namespace {
+
+using OwnedLocal = Owned<wchar_t*, [](wchar_t* p) { LocalFree(p); }>;
+
+}  // namespace
+
+long WriteRunValue(const std::string& data) {
+    HKEY raw = nullptr;
+    LSTATUS status =
+        RegCreateKeyExW(HKEY_CURRENT_USER, kRunKeyPath, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                        KEY_SET_VALUE, nullptr, &raw, nullptr);
+    if (status != ERROR_SUCCESS) return status;
+    const OwnedKey key(raw);
+
+    const std::wstring text = Widen(data);
+    const auto bytes = (text.size() + 1) * sizeof(wchar_t);  // with the terminating NUL
+    if (bytes > 0xFFFFFFFFu) return ERROR_INVALID_PARAMETER;
+    return RegSetValueExW(key.Get(), kRunValueName, 0, REG_SZ,
+                          reinterpret_cast<const BYTE*>(text.c_str()), static_cast<DWORD>(bytes));
+}
+
+long DeleteRunValue() {
+    HKEY raw = nullptr;
+    LSTATUS status = RegOpenKeyExW(HKEY_CURRENT_USER, kRunKeyPath, 0, KEY_SET_VALUE, &raw);
+    if (status == ERROR_FILE_NOT_FOUND) return ERROR_SUCCESS;  // nothing registered
+    if (status != ERROR_SUCCESS) return status;
+    const OwnedKey key(raw);
+    status = RegDeleteValueW(key.Get(), kRunValueName);
+    return status == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : status;
+}
+
+std::optional<std::string> ReadRunValue() {
+    HKEY raw = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kRunKeyPath, 0, KEY_QUERY_VALUE, &raw) != ERROR_SUCCESS)
+        return std::nullopt;
+    const OwnedKey key(raw);
+    // The value may grow between the size query and the read; ask again until it fits.
+    std::vector<BYTE> data(512);
+    DWORD type = REG_NONE;
+    for (;;) {
+        DWORD size = static_cast<DWORD>(data.size());
+        const LSTATUS status =
+            RegQueryValueExW(key.Get(), kRunValueName, nullptr, &type, data.data(), &size);
+        if (status == ERROR_MORE_DATA) {
+            data.resize(static_cast<std::size_t>(size) + sizeof(wchar_t));
+            continue;
+        }
+        if (status != ERROR_SUCCESS) return std::nullopt;
+        data.resize(size);
+        break;
+    }
+    if (type != REG_SZ && type != REG_EXPAND_SZ) return std::nullopt;
+    std::wstring text(data.size() / sizeof(wchar_t), L'\0');
+    if (!text.empty()) std::memcpy(text.data(), data.data(), text.size() * sizeof(wchar_t));
+    if (const auto nul = text.find(L'\0'); nul != std::wstring::npos) text.resize(nul);
+    return Narrow(text);
+}
+
+std::string ExecutablePath() {
+    // GetModuleFileNameW truncates silently when the buffer is short (and reports it with
+    // ERROR_INSUFFICIENT_BUFFER); grow until the whole path fits. Long paths reach 32,767.
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (n == 0) return {};
+        if (n < path.size()) {
+            path.resize(n);
+            return Narrow(path);
+        }
+        if (path.size() >= 0x10000) return {};
+        path.resize(path.size() * 2);
+    }
+}
+
+std::string SystemErrorText(long code) {
+    wchar_t* raw = nullptr;
+    const DWORD n = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<LPWSTR>(&raw), 0, nullptr);
+    const OwnedLocal buffer(raw);
+    if (n == 0 || !buffer) return {};
+    std::wstring text(raw, n);
+    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' '))
+        text.pop_back();
+    return Narrow(text);
+}
+
+}  // namespace vx::win
