@@ -5,7 +5,7 @@
 ; STAGE holds Vexaglyph.exe, README.txt and LICENSE.txt. /S runs the installer and the
 ; uninstaller silently; /D=DIR (last on the command line) chooses another folder.
 
-!ifndef VERSION & STAGE & ICON & OUTFILE
+!ifndef VERSION | STAGE | ICON | OUTFILE
     !error "define VERSION, STAGE, ICON and OUTFILE"
 !endif
 
