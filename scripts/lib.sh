@@ -2,7 +2,7 @@
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 VX_PACKAGES=(cmake ninja-build g++ libgtest-dev libbenchmark-dev mingw-w64 wine64 xvfb xdotool
-             imagemagick xclip x11-utils python3 fonts-dejavu-core clang-format git xmp)
+             imagemagick xclip x11-utils python3 fonts-dejavu-core clang-format git xmp nsis)
 
 # Installs what is missing (quick when everything is present).
 vx_install_deps() {
@@ -16,6 +16,11 @@ vx_install_deps() {
     [ "$(id -u)" -ne 0 ] && sudo="sudo"
     $sudo apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+# The program's version, from the project() line of the top-level CMakeLists.txt.
+vx_version() {
+    sed -nE 's/^project\(Vexaglyph VERSION ([0-9]+\.[0-9]+\.[0-9]+).*/\1/p' "$ROOT/CMakeLists.txt"
 }
 
 vx_build() {  # vx_build PRESET
