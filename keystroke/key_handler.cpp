@@ -13,6 +13,12 @@ void SendLiteral(KeyHost& host, std::string_view text) {
     host.SendKeySequence(EscapeKeySequence(text));
 }
 
+// Pause: the clipboard's text in capitals, typed literally.
+void TypeClipboardInCapitals(KeyHost& host) {
+    const std::string clip = host.ReadClipboardText();
+    SendLiteral(host, host.ToUpper(clip));
+}
+
 bool AnyModifierDown(KeyHost& host) {
     for (std::uint32_t key : {vk::kShift, vk::kControl, vk::kLWin, vk::kRWin})
         if (host.IsModifierDown(key)) return true;
@@ -33,6 +39,14 @@ void Decide(const KeyEvent& e, const TransformSettings& s, KeyHost& host, Handle
     if (e.vkCode == vk::kF12) {
         SendLiteral(host, host.ReadAutoText());
         return;  // the application receives F12 as well
+    }
+    // A password box gets the keys as they are typed: a changed password locks its owner out.
+    // Pause keeps its meaning (the user asks for the clipboard), in every mode.
+    if (host.FocusInPasswordBox()) {
+        if (e.vkCode != vk::kPause) return;
+        consumed = true;
+        TypeClipboardInCapitals(host);
+        return;
     }
 
     // Mode stage.
@@ -95,8 +109,7 @@ void Decide(const KeyEvent& e, const TransformSettings& s, KeyHost& host, Handle
             return;
         case vk::kPause: {
             consumed = true;
-            const std::string clip = host.ReadClipboardText();
-            SendLiteral(host, host.ToUpper(clip));
+            TypeClipboardInCapitals(host);
             return;
         }
         case vk::kSpace:

@@ -27,6 +27,9 @@ class KeyHost {
     virtual const PersonalAlphabet& Personal() = 0;
     // A failure inside HandleKey; the program shows the common error box for it.
     virtual void ReportError(int number, const std::string& description) noexcept = 0;
+    // True while the keyboard focus is in a password box. A cached answer: never asks another
+    // program. Hosts that do not watch the focus say no.
+    virtual bool FocusInPasswordBox() { return false; }
 
   protected:
     ~KeyHost() = default;

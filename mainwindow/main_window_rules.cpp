@@ -315,7 +315,7 @@ void RunMainWindowLoad(SettingsStore& store, MainWindowLoadSink& window,
         }
     }
 
-    window.InstallHook();
+    window.InstallHook(ReadGuardPasswordsSetting(store));
     window.AddTrayIcon();
 }
 

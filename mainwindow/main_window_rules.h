@@ -208,7 +208,8 @@ class MainWindowLoadSink {
     // chkOn from On; runs ApplyActivationState when the state changes.
     virtual void SetOn(int state) = 0;
     virtual void ApplyActivationCaptions() = 0;  // mnuActi caption and chkOn tooltip
-    virtual void InstallHook() = 0;
+    // The keyboard hook; with `guardPasswords`, keys typed into password boxes pass unchanged.
+    virtual void InstallHook(bool guardPasswords) = 0;
     virtual void AddTrayIcon() = 0;
     // Start with Windows is on and the program now runs from another folder than the recorded
     // one: register the running program again (called right after Patch is rewritten).

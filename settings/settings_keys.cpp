@@ -7,7 +7,7 @@
 namespace vx {
 namespace {
 
-constexpr std::array<SettingKey, 18> kKeys{{
+constexpr std::array<SettingKey, 19> kKeys{{
     {"StartWin", SettingKind::Flag, "0"},
     {"Patch", SettingKind::Text, ""},  // the reader at main-window load uses the program's folder
     {"Favorite", SettingKind::Number, "3"},
@@ -25,7 +25,8 @@ constexpr std::array<SettingKey, 18> kKeys{{
     {"AskClose", SettingKind::Flag, "1"},  // 1 for the preferences and the close box, else 0
     {"HideWin", SettingKind::Flag, "0"},
     {"F12", SettingKind::Text, kDefaultAutoText},
-    {"Language", SettingKind::Number, "-1"},  // written by the language window only
+    {"Language", SettingKind::Number, "-1"},     // written by the language window only
+    {"GuardPasswords", SettingKind::Flag, "1"},  // written by no window: the user's own edit
 }};
 
 const SettingKey& Key(std::string_view name) {
@@ -46,7 +47,7 @@ AppError Mismatch(std::string_view key, std::string_view text, std::string_view 
 
 }  // namespace
 
-const std::array<SettingKey, 18>& SettingKeys() noexcept {
+const std::array<SettingKey, 19>& SettingKeys() noexcept {
     return kKeys;
 }
 
@@ -94,6 +95,11 @@ long long ReadLanguageSetting(SettingsStore& store) {
 
 std::string ReadAutoTextSetting(SettingsStore& store) {
     return store.ReadSetting("F12", Key("F12").defaultText);
+}
+
+// Leaving password boxes alone is a safety: only a stored 0 turns it off.
+bool ReadGuardPasswordsSetting(SettingsStore& store) {
+    return ReadNumberSetting(store, "GuardPasswords", 1) != 0;
 }
 
 std::string PersonalKey(int letter) {

@@ -22,8 +22,9 @@ struct SettingKey {
 };
 
 // Every key of section "Settings" except Personal0..Personal25: the seventeen the preferences
-// save writes, in its order, then Language (written by the language window).
-const std::array<SettingKey, 18>& SettingKeys() noexcept;
+// save writes, in its order, then Language (written by the language window) and GuardPasswords
+// (written by no window).
+const std::array<SettingKey, 19>& SettingKeys() noexcept;
 
 // Converts a stored text to a whole number, or throws AppError(kErrTypeMismatch) naming the key.
 long long ToWholeNumber(std::string_view key, std::string_view text);
@@ -38,6 +39,9 @@ int ReadCheckBoxSetting(SettingsStore& store, std::string_view key, int defaultV
 TransformMode ReadFavoriteMode(SettingsStore& store);
 // Language: the saved whole number, -1 when missing.
 long long ReadLanguageSetting(SettingsStore& store);
+// GuardPasswords: keys typed into a password box pass unchanged; on unless the stored number
+// is 0.
+bool ReadGuardPasswordsSetting(SettingsStore& store);
 // F12: the stored auto-text or kDefaultAutoText.
 std::string ReadAutoTextSetting(SettingsStore& store);
 // Personal0..Personal25, each defaulting to kPersonalPlaceholder.

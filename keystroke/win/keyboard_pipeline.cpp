@@ -5,6 +5,7 @@
 
 #include "app_error.h"
 #include "key_sequence.h"
+#include "password_guard.h"
 #include "win_util.h"
 
 namespace vx::win {
@@ -238,6 +239,10 @@ const PersonalAlphabet& KeyPipeline::Personal() {
 
 void KeyPipeline::ReportError(int number, const std::string& description) noexcept {
     Report(number, description);
+}
+
+bool KeyPipeline::FocusInPasswordBox() {
+    return IsFocusInPasswordBox();
 }
 
 }  // namespace vx::win

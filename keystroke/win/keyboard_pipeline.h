@@ -43,6 +43,7 @@ class KeyPipeline final : private KeyHost {
     std::string ToUpper(std::string_view text) override;
     const PersonalAlphabet& Personal() override;
     void ReportError(int number, const std::string& description) noexcept override;
+    bool FocusInPasswordBox() override;
 
     bool Process(const KeyEvent& event, bool swallowed) noexcept;
     void NotePress(const KeyEvent& event) noexcept;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cwchar>
 #include <deque>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -19,6 +20,7 @@
 #include "main_window_layout.h"
 #include "main_window_rules.h"
 #include "modal_window.h"
+#include "password_guard.h"
 #include "secondary_windows.h"
 #include "settings_keys.h"
 #include "start_with_windows.h"
@@ -150,13 +152,14 @@ class MainWindow final : public KeyHookClient, private MainWindowLoadSink {
     void SetCaps(int state) override { SetCheck(ControlId::chkMayuROT, state); }
     void SetOn(int state) override;
     void ApplyActivationCaptions() override;
-    void InstallHook() override { InstallKeyboardHook(instance_, *this); }
+    void InstallHook(bool guardPasswords) override;
     void AddTrayIcon() override { RefreshTrayIcon(); }
     void RefreshRunRegistration() override;
 
     HINSTANCE instance_;
     SettingsStore& store_;
     PersonalAlphabet& personal_;
+    std::unique_ptr<PasswordGuard> passwordGuard_;  // while GuardPasswords is on
     HWND hwnd_ = nullptr;
     UINT dpi_ = 96;
     std::array<HWND, kControlCount> controls_{};
@@ -668,6 +671,13 @@ void MainWindow::Unload() {
     if (trayAdded_) Shell_NotifyIconW(NIM_DELETE, &tray_);
     trayAdded_ = false;
     RemoveKeyboardHook();
+    passwordGuard_.reset();
+}
+
+// A refused guard, like a refused hook, is no error: the program runs on without it.
+void MainWindow::InstallHook(bool guardPasswords) {
+    InstallKeyboardHook(instance_, *this);
+    if (guardPasswords && !passwordGuard_) passwordGuard_ = PasswordGuard::Start(instance_);
 }
 
 // ---- Events

@@ -22,6 +22,8 @@ class FakeHost : public KeyHost {
     PersonalAlphabet personal{};
     int toggles = 0;
     int failSendAfter = -1;  // throw on the send with this index
+    bool passwordFocus = false;
+    int passwordAsks = 0;
     std::vector<std::pair<int, std::string>> errors;
 
     bool IsModifierDown(std::uint32_t vk) override {
@@ -38,6 +40,10 @@ class FakeHost : public KeyHost {
     void ToggleActivation() override { ++toggles; }
     std::string ToUpper(std::string_view text) override { return UpperCaseSimple(text); }
     const PersonalAlphabet& Personal() override { return personal; }
+    bool FocusInPasswordBox() override {
+        ++passwordAsks;
+        return passwordFocus;
+    }
     void ReportError(int number, const std::string& d) noexcept override {
         errors.emplace_back(number, d);
     }

@@ -381,7 +381,9 @@ class RecordingLoad final : public MainWindowLoadSink {
     void SetCaps(int s) override { calls.push_back("caps " + std::to_string(s)); }
     void SetOn(int s) override { calls.push_back("on " + std::to_string(s)); }
     void ApplyActivationCaptions() override { calls.push_back("captions"); }
-    void InstallHook() override { calls.push_back("hook"); }
+    void InstallHook(bool guardPasswords) override {
+        calls.push_back(guardPasswords ? "hook" : "hook unguarded");
+    }
     void AddTrayIcon() override { calls.push_back("tray"); }
     void RefreshRunRegistration() override { calls.push_back("refresh run"); }
 };
@@ -401,7 +403,8 @@ TEST(Load, StoredValuesGoIntoTheirControlsAsStored) {
     MemorySettingsStore store;
     store.values = {
         {"StartMinimized", "1"}, {"Favorite", "9"},   {"Comma", "0"}, {"TextComma", "+++++"},
-        {"Vowels", "2"},         {"CantVowels", "7"}, {"On", "0"},    {"Favorite", "9"}};
+        {"Vowels", "2"},         {"CantVowels", "7"}, {"On", "0"},    {"Favorite", "9"},
+        {"GuardPasswords", "0"}};
     RecordingLoad window;
     RunMainWindowLoad(store, window, "C:\\P");
     EXPECT_EQ(window.calls[0], "texts");
@@ -412,6 +415,7 @@ TEST(Load, StoredValuesGoIntoTheirControlsAsStored) {
     EXPECT_EQ(window.calls[8], "vowels 2");
     EXPECT_EQ(window.calls[9], "count 7/7");
     EXPECT_EQ(window.calls[11], "on 0");
+    EXPECT_EQ(window.calls[13], "hook unguarded");
 }
 
 TEST(Load, AnUnusableValueEndsTheLoadAtItsStep) {
@@ -421,8 +425,9 @@ TEST(Load, AnUnusableValueEndsTheLoadAtItsStep) {
         const char* lastCall;
     };
     const Row rows[] = {
-        {"Favorite", "256", "texts"}, {"Favorite", "three", "texts"}, {"Comma", "3", "mode 3"},
-        {"On", "-1", "caps 0"},       {"StartWin", "x", "captions"},
+        {"Favorite", "256", "texts"},  {"Favorite", "three", "texts"},
+        {"Comma", "3", "mode 3"},      {"On", "-1", "caps 0"},
+        {"StartWin", "x", "captions"}, {"GuardPasswords", "yes", "captions"},
     };
     for (const Row& r : rows) {
         MemorySettingsStore store;

@@ -33,11 +33,12 @@ TEST(SettingsStore, ReadSettingGivesTheStoredTextOrTheDefaultAndNeverWrites) {
 TEST(SettingsKeys, TableHoldsEveryKeyOnceInTheSaveOrderWithItsDefault) {
     std::set<std::string_view> names;
     for (const auto& k : SettingKeys()) EXPECT_TRUE(names.insert(k.name).second) << k.name;
-    // Preferences save order, then the language window's key.
+    // Preferences save order, then the language window's key and the one no window writes.
     const std::string_view order[] = {
-        "StartWin",       "Patch",   "Favorite", "Comma",      "TextComma", "Point",
-        "TextPoint",      "Espace",  "Vowels",   "CantVowels", "Caps",      "On",
-        "StartMinimized", "NoClose", "AskClose", "HideWin",    "F12",       "Language"};
+        "StartWin", "Patch",     "Favorite",       "Comma",         "TextComma",
+        "Point",    "TextPoint", "Espace",         "Vowels",        "CantVowels",
+        "Caps",     "On",        "StartMinimized", "NoClose",       "AskClose",
+        "HideWin",  "F12",       "Language",       "GuardPasswords"};
     ASSERT_EQ(SettingKeys().size(), std::size(order));
     for (std::size_t i = 0; i < std::size(order); ++i) EXPECT_EQ(SettingKeys()[i].name, order[i]);
     for (const auto& k : SettingKeys())
@@ -69,6 +70,7 @@ TEST(SettingsKeys, FirstRunWorksFromTheDefaultsAndWritesNothing) {
 
     EXPECT_EQ(ReadAutoTextSetting(store), kDefaultAutoText);
     EXPECT_EQ(ReadLanguageSetting(store), -1);
+    EXPECT_TRUE(ReadGuardPasswordsSetting(store));
     for (const auto& letter : ReadPersonalAlphabet(store)) EXPECT_EQ(letter, kPersonalPlaceholder);
     EXPECT_EQ(store.writes, 0);
     EXPECT_TRUE(store.values.empty());
@@ -198,27 +200,34 @@ TEST(SettingsKeys, FavoriteSelectsModesOneToElevenAndOtherwiseAlternatingCase) {
     }
 }
 
-TEST(SettingsKeys, FlagsAreOnOnlyAtOneAndCheckBoxesTakeZeroToTwo) {
+TEST(SettingsKeys, FlagsAreOnOnlyAtOneCheckBoxesTakeZeroToTwoGuardIsOffOnlyAtZero) {
     const struct {
         const char* stored;
         std::optional<bool> flag;     // main-window flag; nullopt: conversion error
         std::optional<int> checkBox;  // check-box value; nullopt: conversion error
+        std::optional<bool> guard;    // GuardPasswords: off only at 0
     } cases[] = {
-        {"1", true, 1},
-        {"0", false, 0},
-        {"2", false, 2},
-        {" 1", true, 1},
-        {"-1", false, std::nullopt},
-        {"3", false, std::nullopt},
-        {"x", std::nullopt, std::nullopt},
-        {"", std::nullopt, std::nullopt},
-        {"1.0", std::nullopt, std::nullopt},
+        {"1", true, 1, true},
+        {"0", false, 0, false},
+        {"2", false, 2, true},
+        {" 1", true, 1, true},
+        {"-1", false, std::nullopt, true},
+        {"3", false, std::nullopt, true},
+        {"x", std::nullopt, std::nullopt, std::nullopt},
+        {"", std::nullopt, std::nullopt, std::nullopt},
+        {"1.0", std::nullopt, std::nullopt, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("\"") + c.stored + "\"");
         MemorySettingsStore store;
         store.values["StartMinimized"] = c.stored;
         store.values["Caps"] = c.stored;
+        store.values["GuardPasswords"] = c.stored;
+        if (c.guard) {
+            EXPECT_EQ(ReadGuardPasswordsSetting(store), *c.guard);
+        } else {
+            EXPECT_EQ(ErrorOf([&] { ReadGuardPasswordsSetting(store); }), kErrTypeMismatch);
+        }
         if (c.flag) {
             EXPECT_EQ(ReadFlagSetting(store, "StartMinimized", false), *c.flag);
         } else {

@@ -2,7 +2,8 @@
 //
 //   vx_e2e_target.exe DIR
 //
-// Shows a window titled "VxTarget" holding one multi-line EDIT control. Every 20 ms it
+// Shows a window titled "VxTarget" holding one multi-line EDIT control and, below it, a one-line
+// password box (an EDIT with ES_PASSWORD). Every 20 ms it
 //   - writes the EDIT's text as UTF-8 to DIR\out.txt whenever it changed (written to a temporary
 //     file first and renamed, so a reader never sees half a file; while keys pour in, at most
 //     every 250 ms from the EDIT's change notification);
@@ -12,6 +13,9 @@
 //   ping                     answers "pong"
 //   clear                    empties the EDIT control
 //   focus                    brings this window to the foreground and focuses the EDIT control
+//   focuspw                  the same with the password box
+//   readpw                   answers the password box's text
+//   clearpw                  empties the password box
 //   clip / TEXT...           puts the rest of the file (after the first line) on the clipboard
 //   getclip                  answers the clipboard's text
 //   windows                  lists every top-level window and its child controls (format below)
@@ -38,10 +42,14 @@ namespace {
 constexpr UINT_PTR kTimerId = 1;
 constexpr UINT kTimerMs = 20;
 constexpr int kEditId = 100;
+constexpr int kPasswordId = 101;
+constexpr int kPasswordHeight = 24;
 
 std::wstring g_dir;
 HWND g_main = nullptr;
 HWND g_edit = nullptr;
+HWND g_password = nullptr;
+HWND g_focusChild = nullptr;  // the control that gets the focus when the window does
 std::wstring g_lastDumped;
 bool g_dumpedOnce = false;
 DWORD g_lastDumpTick = 0;
@@ -294,11 +302,22 @@ std::string Execute(const std::string& command) {
         DumpIfChanged();
         return "ok";
     }
-    if (verb == "focus") {
+    if (verb == "focus" || verb == "focuspw") {
+        g_focusChild = verb == "focus" ? g_edit : g_password;
         ShowWindow(g_main, SW_RESTORE);
         SetForegroundWindow(g_main);
-        SetFocus(g_edit);
+        SetFocus(g_focusChild);
         return GetForegroundWindow() == g_main ? "ok" : "not foreground";
+    }
+    if (verb == "readpw") {
+        const int n = GetWindowTextLengthW(g_password);
+        std::wstring text(static_cast<std::size_t>(n) + 1, L'\0');
+        text.resize(static_cast<std::size_t>(GetWindowTextW(g_password, text.data(), n + 1)));
+        return ToUtf8(text);
+    }
+    if (verb == "clearpw") {
+        SetWindowTextW(g_password, L"");
+        return "ok";
     }
     if (verb == "clip") return SetClipboard(FromUtf8(rest));
     if (verb == "getclip") return GetClipboard();
@@ -344,10 +363,19 @@ LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             SendMessageW(g_edit, EM_SETLIMITTEXT, 0x7FFFFFFE, 0);
             SendMessageW(g_edit, WM_SETFONT,
                          reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+            g_password = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"",
+                                         WS_CHILD | WS_VISIBLE | ES_PASSWORD | ES_AUTOHSCROLL, 0, 0,
+                                         10, 10, hwnd, reinterpret_cast<HMENU>(kPasswordId),
+                                         GetModuleHandleW(nullptr), nullptr);
+            SendMessageW(g_password, WM_SETFONT,
+                         reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+            g_focusChild = g_edit;
             SetTimer(hwnd, kTimerId, kTimerMs, nullptr);
             return 0;
         case WM_SIZE:
-            MoveWindow(g_edit, 0, 0, LOWORD(lp), HIWORD(lp), TRUE);
+            MoveWindow(g_edit, 0, 0, LOWORD(lp), HIWORD(lp) - kPasswordHeight, TRUE);
+            MoveWindow(g_password, 0, HIWORD(lp) - kPasswordHeight, LOWORD(lp), kPasswordHeight,
+                       TRUE);
             return 0;
         case WM_COMMAND:
             // A timer message waits until no input is pending: during a fast burst of keys the
@@ -357,7 +385,7 @@ LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
                 DumpIfChanged();
             return 0;
         case WM_SETFOCUS:
-            SetFocus(g_edit);
+            SetFocus(g_focusChild);
             return 0;
         case WM_TIMER:
             if (wp == kTimerId) {
