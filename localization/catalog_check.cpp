@@ -8,6 +8,7 @@
 
 #include "string_catalog.h"
 #include "utf8.h"
+#include "writing_modes.h"
 
 namespace vx::catalog {
 namespace {
@@ -25,6 +26,21 @@ constexpr FixedText kFixedTexts[] = {
     {"de", 137, "Sprache"}, {"ht", 0, "Kreyòl Ayisyen"},
 };
 
+constexpr int kNumericalCaption = 5;  // the mode's caption, written in its own code
+constexpr int kNumericalName = 141;   // the mode's name in plain words
+
+// The base letter of each precomposed letter U+00C0..U+017F, as canonical decomposition gives
+// it (upper case for both cases); '.' where the letter has none (Æ, Ð, Ø, Þ, ß, Đ, Ł, Œ, ...)
+// and for × and ÷.
+constexpr std::string_view kBaseLetters =
+    "AAAAAA.CEEEEIIII.NOOOOO..UUUUY.."   // U+00C0..U+00DF
+    "AAAAAA.CEEEEIIII.NOOOOO..UUUUY.Y"   // U+00E0..U+00FF
+    "AAAAAACCCCCCCCDD..EEEEEEEEEEGGGG"   // U+0100..U+011F
+    "GGGGHH..IIIIIIIII...JJKK.LLLLLL."   // U+0120..U+013F
+    "...NNNNNN...OOOOOO..RRRRRRSSSSSS"   // U+0140..U+015F
+    "SSTTTT..UUUUUUUUUUUUWWYYYZZZZZZ.";  // U+0160..U+017F
+static_assert(kBaseLetters.size() == 0x180 - 0xC0);
+
 // Names and notations that stay as they are in every language when the English text has them.
 constexpr std::string_view kKeptWords[] = {"Vexaglyph", "Talvoren", "F8", "F12", "ROT13"};
 
@@ -35,14 +51,9 @@ std::string AsciiLower(std::string_view text) {
     return out;
 }
 
-bool IsMemoryLabel(int n) {
-    return n >= 80 && n <= 83;
-}
-bool IsReportLabel(int n) {
-    return n >= 93 && n <= 128;
-}
+// The memory box's labels (80-83) and the report's (93-128).
 bool IsLabel(int n) {
-    return IsMemoryLabel(n) || IsReportLabel(n);
+    return (n >= 80 && n <= 83) || (n >= 93 && n <= 128);
 }
 bool EndsWithBareColon(int n) {
     return n == 104 || n == 106;
@@ -133,7 +144,39 @@ void CheckLabels(const Language& lang, bool (*inGroup)(int), std::string_view gr
     }
 }
 
+// Message 5 is message 141 as the NumericalCode mode types it (English keeps a fixed caption).
+void CheckNumericalCaption(const Language& lang, std::vector<std::string>& out) {
+    const auto caption = lang.messages.find(kNumericalCaption);
+    const auto name = lang.messages.find(kNumericalName);
+    if (caption == lang.messages.end() || name == lang.messages.end()) return;
+    const std::string expected = SpellInNumericalCode(name->second);
+    if (caption->second != expected)
+        out.push_back(std::string(lang.code) + " " + std::to_string(kNumericalCaption) +
+                      ": should read \"" + expected + "\", message " +
+                      std::to_string(kNumericalName) + " in the numerical code");
+}
+
 }  // namespace
+
+std::string SpellInNumericalCode(std::string_view text) {
+    std::string out;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t start = pos;
+        const char32_t cp = utf8::Next(text, pos);
+        char base = 0;
+        if (cp >= 'a' && cp <= 'z')
+            base = static_cast<char>(cp - 'a' + 'A');
+        else if (cp >= 'A' && cp <= 'Z')
+            base = static_cast<char>(cp);
+        else if (cp >= 0xC0 && cp < 0x180 && kBaseLetters[cp - 0xC0] != '.')
+            base = kBaseLetters[cp - 0xC0];
+        if (base)
+            out += FixedLetterOutput(TransformMode::NumericalCode, base - 'A', false);
+        else
+            out.append(text.substr(start, pos - start));
+    }
+    return out;
+}
 
 ParsedFile ParseMessageFile(std::string_view text) {
     ParsedFile parsed;
@@ -264,8 +307,9 @@ std::vector<std::string> CheckMessageFiles(const std::vector<detail::MessageFile
                               ": differs from message " + std::to_string(n) +
                               ", which English words the same");
         }
-        CheckLabels(lang, IsMemoryLabel, "80-83", out);
-        CheckLabels(lang, IsReportLabel, "93-128", out);
+        // The memory box stands above the report and is copied with it: one column for both.
+        CheckLabels(lang, IsLabel, "80-83 and 93-128", out);
+        if (i != kEnglish) CheckNumericalCaption(lang, out);
     }
     return out;
 }

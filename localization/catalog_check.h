@@ -29,6 +29,15 @@ ParsedFile ParseMessageFile(std::string_view text);
 // Whether the table must hold message `number` of language `index`.
 bool MessageExpected(int index, int number) noexcept;
 
+// A text as the NumericalCode writing mode types it: the way message 5 spells message 141. The
+// mode replaces the 26 letter keys whatever the case, so a letter of either case becomes its
+// digit or capital. A letter with accents is typed with its base letter's key, the one its
+// canonical decomposition gives, and is spelt as that letter ("ó" as "4", "ç" as "C"). A letter
+// without one (ð, þ, æ, ø, ß, ł, œ) has a key of its own that the mode leaves alone, so it stays
+// as written, as do digits, blanks and signs. Accented letters are known up to U+017F (every
+// letter of the program's languages); any later character stays as written.
+std::string SpellInNumericalCode(std::string_view text);
+
 // Every rule of the table checked over the given files; one line per broken rule, prefixed by the
 // file's page code and the message number ("de 137: ..."). Empty when the table is sound.
 std::vector<std::string> CheckMessageFiles(const std::vector<detail::MessageFile>& files);

@@ -26,3 +26,4 @@
 #define IDI_GLYPH_PLAY 50
 #define IDI_GLYPH_PAUSE 51
 #define IDR_MANIFEST 1  // RT_MANIFEST
+#define IDR_MUSIC_MODULE 101  // RCDATA: the about window's music (tools/module/make-module.py)

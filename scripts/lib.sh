@@ -2,7 +2,7 @@
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 VX_PACKAGES=(cmake ninja-build g++ libgtest-dev libbenchmark-dev mingw-w64 wine64 xvfb xdotool
-             imagemagick xclip x11-utils python3 fonts-dejavu-core clang-format git)
+             imagemagick xclip x11-utils python3 fonts-dejavu-core clang-format git xmp)
 
 # Installs what is missing (quick when everything is present).
 vx_install_deps() {

@@ -26,16 +26,17 @@ constexpr std::array<FormControl, kLanguageCount + 2> MakeControls() {
     std::array<FormControl, kLanguageCount + 2> c{};
     for (int i = 0; i < kLanguageCount; ++i) {
         // Two columns of 13, 360 twips a row (LanguageOptionSlot).
-        c[static_cast<std::size_t>(i)] = {i,
-                                          "optIdioma",
-                                          FormKind::Option,
-                                          {i < 13 ? 300 : 2580, 240 + (i % 13) * 360, 2250, 330},
-                                          "",
-                                          kOptionFont,
-                                          SymbolFont::None,
-                                          0,
-                                          0,
-                                          false};
+        c[static_cast<std::size_t>(i)] = {
+            i,
+            "optIdioma",
+            FormKind::Option,
+            {i < 13 ? 240 : 2460, 240 + (i % 13) * 360, i < 13 ? 2160 : 2430, 330},
+            "",
+            kOptionFont,
+            SymbolFont::None,
+            0,
+            0,
+            false};
     }
     c[kLblOk] = {kLblOk, "lblOk",  FormKind::GlyphButton, {1500, 5280, 1020, 1020},
                  "a",    kOkGlyph, SymbolFont::Webdings,  IDI_GLYPH_ACCEPT,

@@ -68,7 +68,7 @@ class MainWindow final : public KeyHookClient, private MainWindowLoadSink {
 
     PanelSnapshot ReadPanel();
     void ApplyMainWindowTexts();
-    bool DialogKeys(MSG& msg) { return IsDialogMessageW(hwnd_, &msg) != FALSE; }
+    bool DialogKeys(MSG& msg);
 
     // KeyHookClient
     TransformSettings ReadLiveSettings() override { return ToTransformSettings(ReadPanel()); }
@@ -242,7 +242,8 @@ void MainWindow::CreateControls() {
                 caption.clear();  // the accessible name: set with the tooltip
                 break;
             case ControlKind::GlyphButton:
-                style |= BS_OWNERDRAW;
+                // Focusable: every command can be reached with the keyboard.
+                style |= BS_OWNERDRAW | WS_TABSTOP | WS_GROUP;
                 caption.clear();
                 break;
             case ControlKind::HelpLabel:
@@ -672,6 +673,24 @@ void MainWindow::Unload() {
 // ---- Events
 // ---------------------------------------------------------------------------------------
 
+// Tab, Shift+Tab and the arrows through the dialog manager; Enter presses a focused glyph button
+// (the dialog manager would look for a default button instead) and Esc is the minimize button.
+bool MainWindow::DialogKeys(MSG& msg) {
+    if (msg.message == WM_KEYDOWN && (msg.wParam == VK_RETURN || msg.wParam == VK_ESCAPE)) {
+        if (msg.wParam == VK_ESCAPE) {
+            Minimize();
+            return true;
+        }
+        const HWND focus = GetFocus();
+        for (const ControlDef& c : MainWindowControls())
+            if (c.kind == ControlKind::GlyphButton && Ctl(c.id) == focus) {
+                if (IsWindowEnabled(focus)) SendMessageW(focus, BM_CLICK, 0, 0);
+                return true;
+            }
+    }
+    return IsDialogMessageW(hwnd_, &msg) != FALSE;
+}
+
 void MainWindow::OpenSecondary(void (*opener)(const SecondaryWindowContext&)) {
     opener(SecondaryWindowContext{instance_, hwnd_, store_, personal_});
 }
@@ -824,6 +843,7 @@ void MainWindow::Load() {
     // A value that cannot be used ends the load at its step; the window is shown all the same.
     if (!Guarded(hwnd_, [&] { RunMainWindowLoad(store_, *this, Narrow(folder)); }))
         startMinimized_ = false;  // after a failed load the window is there to be seen
+    SendMessageW(hwnd_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
     ShowWindow(hwnd_, startMinimized_ ? SW_SHOWMINNOACTIVE : SW_SHOW);
     UpdateWindow(hwnd_);
 }

@@ -33,11 +33,11 @@ constexpr std::array<FormControl, 54> MakeControls() {
     for (int i = 0; i < 26; ++i) {
         // A to M on the left, N to Z on the right, 360 twips a row.
         const int column = i / 13, y = 240 + (i % 13) * 360;
-        const int x = column == 0 ? 240 : 3480;
+        const int x = column == 0 ? 240 : 3420;
         c[static_cast<std::size_t>(i)] = {i,
                                           "lblLetter",
                                           FormKind::Label,
-                                          {x, y + 30, 460, 270},
+                                          {x, y + 30, 420, 270},
                                           kLetterCaptions[i],
                                           kLabelFont,
                                           SymbolFont::None,
@@ -47,7 +47,7 @@ constexpr std::array<FormControl, 54> MakeControls() {
         c[static_cast<std::size_t>(kFirstBox + i)] = {kFirstBox + i,
                                                       "txtPers",
                                                       FormKind::TextBox,
-                                                      {x + 420, y, 2655, 300},
+                                                      {x + 450, y, 2655, 300},
                                                       "",
                                                       kBoxFont,
                                                       SymbolFont::None,

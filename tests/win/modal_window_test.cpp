@@ -1,0 +1,240 @@
+// The modal-window helper under Wine: the owner is disabled while a window is open, the loop
+// serves the thread's other windows, a WM_QUIT ends it and is passed on, a second request brings
+// the open window to the front, and closing everything from inside nested loops unwinds cleanly.
+// A small table-built form shows the typed-text filter and the paste filter.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "form_window.h"
+#include "modal_window.h"
+#include "win_util.h"
+
+namespace vx::win {
+namespace {
+
+// Actions run one after the other from inside the modal loop, on a thread timer.
+std::vector<std::function<void()>> g_steps;
+std::size_t g_next = 0;
+
+void CALLBACK RunNextStep(HWND, UINT, UINT_PTR id, DWORD) {
+    if (g_next >= g_steps.size()) {
+        KillTimer(nullptr, id);
+        return;
+    }
+    g_steps[g_next++]();
+}
+
+void Script(std::vector<std::function<void()>> steps) {
+    g_steps = std::move(steps);
+    g_next = 0;
+    SetTimer(nullptr, 0, 30, RunNextStep);
+}
+
+HWND PlainWindow(HWND owner, const wchar_t* title) {
+    return CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", title, WS_POPUP | WS_CAPTION, 0, 0, 100,
+                           100, owner, nullptr, nullptr, nullptr);
+}
+
+class ModalWindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        owner_.Reset(PlainWindow(nullptr, L"owner"));
+        if (!owner_) GTEST_SKIP() << "no window can be created here (no display?)";
+        ShowWindow(owner_.Get(), SW_SHOWNA);
+    }
+    void TearDown() override {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+        }
+    }
+    OwnedWindow owner_;
+};
+
+TEST_F(ModalWindowTest, OwnerIsDisabledWhileOpenAndOtherWindowsKeepGettingMessages) {
+    HWND modal = nullptr;
+    bool ownerEnabledInside = true, posted = false;
+    const UINT kPing = WM_APP + 7;
+    // The owner's messages arrive through the modal loop (the keyboard hook's output and the
+    // main window's posted displays depend on it).
+    OwnedWindow other(PlainWindow(nullptr, L"other"));
+    SetWindowSubclass(
+        other.Get(),
+        [](HWND h, UINT m, WPARAM w, LPARAM l, UINT_PTR, DWORD_PTR flag) -> LRESULT {
+            if (m == WM_APP + 7) *reinterpret_cast<bool*>(flag) = true;
+            return DefSubclassProc(h, m, w, l);
+        },
+        1, reinterpret_cast<DWORD_PTR>(&posted));
+    Script({[&] {
+                ownerEnabledInside = IsWindowEnabled(owner_.Get()) != FALSE;
+                PostMessageW(other.Get(), kPing, 0, 0);
+            },
+            [&] { DestroyWindow(modal); }});
+    RunModal(SecondaryWindow::Personal, owner_.Get(), [&](HWND owner) {
+        modal = PlainWindow(owner, L"modal");
+        return modal;
+    });
+    EXPECT_FALSE(ownerEnabledInside);
+    EXPECT_TRUE(posted) << "a message posted to another window while the modal one was open";
+    EXPECT_TRUE(IsWindowEnabled(owner_.Get()));
+    EXPECT_EQ(OpenSecondaryWindow(SecondaryWindow::Personal), nullptr);
+    EXPECT_EQ(ModalDepth(), 0);
+}
+
+TEST_F(ModalWindowTest, AQuitEndsTheLoopAndIsPassedOnToTheOuterLoop) {
+    HWND modal = nullptr;
+    Script({[] { PostQuitMessage(7); }});
+    RunModal(SecondaryWindow::Language, owner_.Get(), [&](HWND owner) {
+        modal = PlainWindow(owner, L"modal");
+        return modal;
+    });
+    EXPECT_FALSE(IsWindow(modal)) << "the window goes with the loop";
+    EXPECT_TRUE(IsWindowEnabled(owner_.Get()));
+    MSG msg;
+    ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, 7u);
+}
+
+TEST_F(ModalWindowTest, ASecondRequestBringsTheOpenWindowInsteadOfAnother) {
+    HWND modal = nullptr;
+    int created = 0;
+    const auto create = [&](HWND owner) {
+        ++created;
+        modal = PlainWindow(owner, L"modal");
+        return modal;
+    };
+    Script({[&] { RunModal(SecondaryWindow::Preferences, owner_.Get(), create); },
+            [&] { DestroyWindow(modal); }});
+    RunModal(SecondaryWindow::Preferences, owner_.Get(), create);
+    EXPECT_EQ(created, 1);
+}
+
+TEST_F(ModalWindowTest, NestedWindowsAreOwnedByTheInnermostAndCloseInnermostFirst) {
+    HWND outer = nullptr, inner = nullptr, innerOwner = nullptr;
+    bool outerDisabled = false;
+    int depthInside = 0;
+    // The inner window is opened from inside the outer's loop, as the language window is from
+    // the preferences window; then everything is closed at once, as a close of the main window
+    // does.
+    Script({[&] {
+        Script({[&] {
+            outerDisabled = !IsWindowEnabled(outer);
+            depthInside = ModalDepth();
+            CloseAllSecondaryWindows();
+        }});
+        RunModal(SecondaryWindow::Language, owner_.Get(), [&](HWND owner) {
+            innerOwner = owner;
+            inner = CreateWindowExW(WS_EX_TOOLWINDOW, L"#32770", L"inner", WS_POPUP | WS_CAPTION, 0,
+                                    0, 100, 100, owner, nullptr, nullptr, nullptr);
+            return inner;
+        });
+    }});
+    RunModal(SecondaryWindow::Preferences, owner_.Get(), [&](HWND owner) {
+        // A dialog-class window: WM_CLOSE from CloseAllSecondaryWindows must destroy it.
+        outer = CreateWindowExW(WS_EX_TOOLWINDOW, L"#32770", L"outer", WS_POPUP | WS_CAPTION, 0, 0,
+                                100, 100, owner, nullptr, nullptr, nullptr);
+        SetWindowSubclass(
+            outer,
+            [](HWND h, UINT m, WPARAM w, LPARAM l, UINT_PTR, DWORD_PTR) -> LRESULT {
+                if (m == WM_CLOSE) {
+                    DestroyWindow(h);
+                    return 0;
+                }
+                return DefSubclassProc(h, m, w, l);
+            },
+            1, 0);
+        return outer;
+    });
+    EXPECT_EQ(innerOwner, outer);
+    EXPECT_TRUE(outerDisabled);
+    EXPECT_EQ(depthInside, 2);
+    EXPECT_FALSE(IsWindow(outer));
+    EXPECT_FALSE(IsWindow(inner));
+    EXPECT_EQ(ModalDepth(), 0);
+    EXPECT_TRUE(IsWindowEnabled(owner_.Get()));
+}
+
+// ---- A table-built form ----------------------------------------------------------------------
+
+constexpr FontDef kFont{"Arial", 900, false, false};
+constexpr FormControl kControls[] = {
+    {0,
+     "txtBox",
+     FormKind::TextBox,
+     {120, 120, 2000, 300},
+     "",
+     kFont,
+     SymbolFont::None,
+     0,
+     5,
+     true},
+    {1,
+     "lblGo",
+     FormKind::GlyphButton,
+     {120, 600, 600, 600},
+     "a",
+     kFont,
+     SymbolFont::Webdings,
+     0,
+     0,
+     false},
+};
+constexpr FormLook kLook{L"VexaglyphTestForm", 3000, 1500, kControls, {}, {}};
+
+class NoDigitsForm final : public FormWindow {
+  public:
+    NoDigitsForm(int& clicks) : FormWindow(GetModuleHandleW(nullptr), kLook), clicks_(clicks) {}
+    HWND Box() const { return Ctl(0); }
+
+  private:
+    bool AcceptsChar(int, char32_t c) override { return c < U'0' || c > U'9'; }
+    std::u32string FilterPaste(int, std::u32string_view text, std::size_t room) override {
+        std::u32string kept;
+        for (char32_t c : text)
+            if (kept.size() < room && AcceptsChar(0, c)) kept += c;
+        return kept;
+    }
+    void OnClick(int id) override {
+        if (id == 1) ++clicks_;
+    }
+    int& clicks_;
+};
+
+void SetClipboardText(const wchar_t* text) {
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    const std::size_t bytes = (wcslen(text) + 1) * sizeof(wchar_t);
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    memcpy(GlobalLock(memory), text, bytes);
+    GlobalUnlock(memory);
+    SetClipboardData(CF_UNICODETEXT, memory);
+    CloseClipboard();
+}
+
+TEST_F(ModalWindowTest, AFormFiltersTypedAndPastedTextAndStopsAtItsLimit) {
+    int clicks = 0;
+    auto* form = new NoDigitsForm(clicks);
+    const HWND window = FormWindow::Open(form, owner_.Get(), "form");
+    ASSERT_TRUE(IsWindow(window));
+    const HWND box = form->Box();
+    for (wchar_t c : std::wstring(L"a1b2")) SendMessageW(box, WM_CHAR, c, 0);
+    EXPECT_EQ(WindowText(box), "ab");
+    SetClipboardText(L"9c8d7efgh");
+    SendMessageW(box, WM_PASTE, 0, 0);
+    EXPECT_EQ(WindowText(box), "abcde") << "digits dropped, then cut at the 5-character limit";
+    // A glyph button: its tooltip is its name, and Enter on it (from the modal loop) presses it.
+    SendMessageW(window, kModalKeyMessage, VK_RETURN,
+                 reinterpret_cast<LPARAM>(GetDlgItem(window, 101)));
+    EXPECT_EQ(clicks, 1);
+    // Esc closes the window.
+    SendMessageW(window, kModalKeyMessage, VK_ESCAPE, 0);
+    EXPECT_FALSE(IsWindow(window));
+}
+
+}  // namespace
+}  // namespace vx::win
