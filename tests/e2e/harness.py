@@ -44,7 +44,7 @@ def to_windows_path(path):
 
 
 def free_display():
-    n = 91
+    n = int(os.environ.get("VX_E2E_FIRST_DISPLAY", "91"))
     while os.path.exists(f"/tmp/.X11-unix/X{n}") or os.path.exists(f"/tmp/.X{n}-lock"):
         n += 1
     return n
