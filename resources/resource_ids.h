@@ -25,5 +25,13 @@
 #define IDI_GLYPH_COPY 49
 #define IDI_GLYPH_PLAY 50
 #define IDI_GLYPH_PAUSE 51
-#define IDR_MANIFEST 1  // RT_MANIFEST
+// The about window: six animation frames on magenta (picAnim(0) to picAnim(5)) and the pictures
+// of its five links.
+#define IDB_ABOUT_ANIM0 60  // 60 to 65, in order
+#define IDI_LINK_EMAIL 70
+#define IDI_LINK_DONATE 71
+#define IDB_LINK_CC 72
+#define IDI_LINK_WINDOWS 73
+#define IDI_LINK_WEB 74
+#define IDR_MANIFEST 1        // RT_MANIFEST
 #define IDR_MUSIC_MODULE 101  // RCDATA: the about window's music (tools/module/make-module.py)

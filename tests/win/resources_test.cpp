@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <vector>
+
+#include "program_version_win.h"
 #include "resource_ids.h"
+#include "vexaglyph_version.h"
 
 namespace {
 
@@ -48,7 +52,9 @@ TEST(Resources, EveryIconLoadsAtSmallNormalAndLargeSizes) {
                        IDI_GLYPH_ACCEPT, IDI_GLYPH_CLOSE,    IDI_GLYPH_PREFERENCES,
                        IDI_GLYPH_ABOUT,  IDI_GLYPH_LANGUAGE, IDI_GLYPH_PERSONAL,
                        IDI_GLYPH_ON,     IDI_GLYPH_OFF,      IDI_GLYPH_SAVE,
-                       IDI_GLYPH_COPY,   IDI_GLYPH_PLAY,     IDI_GLYPH_PAUSE};
+                       IDI_GLYPH_COPY,   IDI_GLYPH_PLAY,     IDI_GLYPH_PAUSE,
+                       IDI_LINK_EMAIL,   IDI_LINK_DONATE,    IDI_LINK_WINDOWS,
+                       IDI_LINK_WEB};
     for (const int id : ids) {
         for (const int size : {16, 32, 48}) {
             const auto icon = static_cast<HICON>(
@@ -94,6 +100,36 @@ TEST(Resources, TheSideImagesAreNarrowColumnsOnTheWindowColour) {
         EXPECT_EQ(PixelAt(side.handle, side.bm.bmWidth - 1, side.bm.bmHeight - 1), RGB(0, 188, 223))
             << id;
     }
+}
+
+// The about window's six frames: the same size, on the key colour at the corners, each with
+// artwork in the middle, and no two alike (else the animation would stand still).
+TEST(Resources, TheAboutAnimationHasSixDistinctFramesOnTheKeyColour) {
+    std::vector<std::vector<COLORREF>> columns;
+    for (int i = 0; i < 6; ++i) {
+        const LoadedBitmap frame(IDB_ABOUT_ANIM0 + i);
+        ASSERT_NE(frame.handle, nullptr) << i;
+        EXPECT_EQ(frame.bm.bmWidth, 64) << i;
+        EXPECT_EQ(frame.bm.bmHeight, 64) << i;
+        EXPECT_EQ(PixelAt(frame.handle, 0, 0), RGB(255, 0, 255)) << i;
+        EXPECT_NE(PixelAt(frame.handle, 32, 30), RGB(255, 0, 255)) << i;
+        std::vector<COLORREF> column;
+        for (int y = 0; y < 64; ++y) column.push_back(PixelAt(frame.handle, 32, y));
+        for (const auto& earlier : columns) EXPECT_NE(column, earlier) << "frame " << i;
+        columns.push_back(column);
+    }
+    const LoadedBitmap cc(IDB_LINK_CC);
+    ASSERT_NE(cc.handle, nullptr);
+    EXPECT_EQ(cc.bm.bmWidth, 88);
+    EXPECT_EQ(cc.bm.bmHeight, 31);
+}
+
+// The version the about window shows is the one the build gave the resource.
+TEST(Resources, TheProgramVersionIsReadBackFromTheVersionResource) {
+    const vx::VersionNumbers v = vx::win::ProgramVersion();
+    EXPECT_EQ(v.major, static_cast<unsigned>(VX_VERSION_MAJOR));
+    EXPECT_EQ(v.minor, static_cast<unsigned>(VX_VERSION_MINOR));
+    EXPECT_EQ(v.revision, static_cast<unsigned>(VX_VERSION_PATCH));
 }
 
 }  // namespace

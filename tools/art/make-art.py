@@ -325,6 +325,94 @@ def make_glyphs():
                                                            48: master})
 
 
+# ---------------------------------------------------------------- the about window
+
+def make_about_animation():
+    """Six 64 x 64 frames on magenta (see-through by colour key, so hard edges as the splash):
+    a key cap pressed and released while its letter turns into leet, a ripple under it."""
+    w, k = 64, 4
+    letters = ["a", "a", "4", "4", "4", "a"]
+    depth = [0, 3, 6, 6, 3, 0]
+    for i in range(6):
+        d = depth[i] * k
+        ring = (6 + 5 * i) * k
+        cmds = [
+            # the ripple under the key, widening frame by frame
+            "-fill", "none", "-stroke", "#FFD84A", "-strokewidth", str(3 * k),
+            "-draw", f"ellipse {32 * k},{54 * k} {ring},{ring // 3} 0,360",
+            # the key's base and its cap, pressed by `d`
+            "-stroke", NAVY, "-strokewidth", str(2 * k), "-fill", "#0B5C8A",
+            "-draw", f"roundrectangle {10 * k},{14 * k} {54 * k},{54 * k} {6 * k},{6 * k}",
+            "-fill", "#E9F6FB",
+            "-draw", f"roundrectangle {12 * k},{8 * k + d} {52 * k},{46 * k + d} {6 * k},{6 * k}",
+            "-stroke", "none", "-fill", INK if letters[i] == "a" else RED,
+            "-font", FONT, "-pointsize", str(30 * k), "-gravity", "north",
+            "-annotate", f"+0+{9 * k + d}", letters[i],
+        ]
+        big = tmp(f"anim{i}.png")
+        draw((w * k, w * k), big, *cmds)
+        small = tmp(f"anim{i}-small.png")
+        reduce(big, small, w, w)
+        cut = tmp(f"anim{i}-cut.png")
+        run(small, "-channel", "A", "-threshold", "50%", "+channel", cut)
+        dst = os.path.join(OUT, f"about_anim{i}.bmp")
+        run("-size", f"{w}x{w}", "xc:#FF00FF", cut, "-compose", "over", "-composite",
+            "+dither", "-colors", "64", "-type", "Palette", "-compress", "None", f"BMP3:{dst}")
+        check_no_fringe(dst)
+
+
+def link_commands():
+    """The about window's link pictures, each on a 384 x 384 canvas."""
+    def thick(colour, width):
+        return ["-fill", "none", "-stroke", colour, "-strokewidth", str(width)]
+
+    return {
+        "email": ["-fill", "white", "-stroke", NAVY, "-strokewidth", "18",
+                  "-draw", "roundrectangle 30,80 354,304 18,18"]
+                 + thick(NAVY, 18) + ["-draw", "polyline 40,92 192,214 344,92"],
+        "donate": ["-fill", RED, "-stroke", DARK_RED, "-strokewidth", "16",
+                   "-draw", "path 'M 192,330 C 40,230 20,150 60,100 C 100,50 170,60 192,118 "
+                            "C 214,60 284,50 324,100 C 364,150 344,230 192,330 Z'"],
+        "windows": ["-fill", "white", "-stroke", NAVY, "-strokewidth", "18",
+                    "-draw", "roundrectangle 30,40 354,344 14,14",
+                    "-fill", "#1F6FE0", "-stroke", "none",
+                    "-draw", "rectangle 39,49 345,100",
+                    "-fill", "#8FD3F3",
+                    "-draw", "rectangle 62,126 182,220 rectangle 202,126 322,220",
+                    "-draw", "rectangle 62,240 182,320 rectangle 202,240 322,320"],
+        "web": circle_badge("#1F8FE0") + thick("white", 16) + [
+            "-draw", "ellipse 192,192 64,160 0,360",
+            "-draw", "line 32,192 352,192 line 192,32 192,352",
+            "-draw", "line 60,116 324,116 line 60,268 324,268"],
+    }
+
+
+def make_links():
+    for name, cmds in link_commands().items():
+        master = tmp(f"link-{name}.png")
+        draw((384, 384), master, *cmds)
+        make_icon(os.path.join(OUT, f"link_{name}.ico"), {16: master, 32: master, 48: master})
+    # The Creative Commons badge, 88 x 31 like the usual licence buttons: our own drawing of
+    # the "cc" mark and the licence's short name.
+    w, h, k = 88, 31, 4
+    big = tmp("cc-big.png")
+    draw((w * k, h * k), big,
+         "-fill", "#ABB1AA", "-stroke", "black", "-strokewidth", str(k),
+         "-draw", f"rectangle {k // 2},{k // 2} {w * k - k},{h * k - k}",
+         "-fill", "white", "-stroke", "black", "-strokewidth", str(2 * k),
+         "-draw", f"circle {15 * k},{15 * k} {15 * k},{3 * k}",
+         "-stroke", "none", "-fill", "black", "-font", FONT, "-pointsize", str(11 * k),
+         "-draw", f"text {7 * k},{19 * k} 'cc'",
+         "-fill", "black", "-draw", f"rectangle {30 * k},{17 * k} {86 * k},{29 * k}",
+         "-fill", "white", "-pointsize", str(8 * k),
+         "-draw", f"text {33 * k},{27 * k} 'BY NC ND'",
+         "-fill", "black", "-pointsize", str(9 * k),
+         "-draw", f"text {36 * k},{13 * k} '4.0'",
+         background="white")
+    run(big, "-filter", "Box", "-resize", f"{w}x{h}!", "+dither", "-colors", "64",
+        "-type", "Palette", "-compress", "None", f"BMP3:{os.path.join(OUT, 'link_cc.bmp')}")
+
+
 def write_previews(folder):
     os.makedirs(folder, exist_ok=True)
     for f in sorted(os.listdir(OUT)):
@@ -355,6 +443,8 @@ def main():
         make_side_images()
         make_cursor()
         make_glyphs()
+        make_about_animation()
+        make_links()
         if args.preview:
             write_previews(args.preview)
     finally:

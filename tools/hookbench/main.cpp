@@ -6,6 +6,8 @@
 //   vexaglyph-hookbench.exe --target OUTDIR   the target window "Vexaglyph hookbench"
 //
 // Keys (they pass the hook untouched):  F9  forget the samples and clear the text box;
+// F6  write OUTDIR\report-F6.txt and forget the samples (the text box keeps its text);
+// F7  open the program's about window over the hook's window (modal, as the program opens it);
 // F11  write OUTDIR\report.txt and quit both.
 // Every 100 ms the hook writes OUTDIR\hook-status.txt ("busy=0|1 samples=N errors=N") and the
 // target OUTDIR\target-status.txt ("chars=N") and, when it changed, OUTDIR\text.txt (UTF-8).
@@ -14,11 +16,16 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "key_event.h"
 #include "keyboard_hook.h"
+#include "secondary_windows.h"
+#include "settings_store.h"
+#include "string_catalog.h"
 #include "win_util.h"
 
 namespace {
@@ -32,10 +39,13 @@ struct Sample {
     bool busyAfter;  // output still waiting or being typed when the callback ended
     LONGLONG ticks;  // the callback's duration
     LONGLONG at;     // when it ended
+    DWORD lagMs;     // from the key event's time stamp to the callback's end (GetTickCount)
 };
 
 constexpr UINT kReset = WM_APP + 10;
 constexpr UINT kFinish = WM_APP + 11;
+constexpr UINT kMark = WM_APP + 12;
+constexpr UINT kOpenAbout = WM_APP + 13;
 constexpr UINT_PTR kStatusTimer = 1;
 constexpr wchar_t kTargetTitle[] = L"Vexaglyph hookbench";
 
@@ -139,6 +149,15 @@ HWND g_hookWindow = nullptr;
 int g_errors = 0;
 double g_tickMs = 0;
 
+HWND g_aboutOwner = nullptr;  // a visible window for the about window to stand over
+
+// The about window reads no settings; its opener wants a store all the same.
+class NoStore final : public vx::SettingsStore {
+  public:
+    std::optional<std::string> Read(std::string_view) override { return std::nullopt; }
+    void Write(std::string_view, std::string_view) override {}
+};
+
 class StubClient : public vx::win::KeyHookClient {
   public:
     vx::TransformSettings ReadLiveSettings() override {
@@ -159,11 +178,13 @@ void Observe(const KeyEvent& e, bool consumed, LONGLONG ticks) noexcept {
     LARGE_INTEGER now{};
     QueryPerformanceCounter(&now);
     if (g_samples.size() < g_samples.capacity())
-        g_samples.push_back(
-            {e.vkCode, e.flags, consumed, vx::win::IsKeyOutputBusy(), ticks, now.QuadPart});
+        g_samples.push_back({e.vkCode, e.flags, consumed, vx::win::IsKeyOutputBusy(), ticks,
+                             now.QuadPart, GetTickCount() - e.time});
     const bool realDown = (e.flags & (vx::kFlagInjected | vx::kFlagUp)) == 0;
     if (realDown && e.vkCode == VK_F9) PostMessageW(g_hookWindow, kReset, 0, 0);
     if (realDown && e.vkCode == VK_F11) PostMessageW(g_hookWindow, kFinish, 0, 0);
+    if (realDown && e.vkCode == VK_F6) PostMessageW(g_hookWindow, kMark, 0, 0);
+    if (realDown && e.vkCode == VK_F7) PostMessageW(g_hookWindow, kOpenAbout, 0, 0);
 }
 
 double Ms(LONGLONG ticks) {
@@ -223,6 +244,13 @@ std::string Report() {
         out += "\n";
     }
     out += "every callback before Pause (real and injected): " + Stats(all) + "\n";
+    {
+        DWORD lag = 0;
+        for (std::size_t i = 0; i < pause; ++i)
+            if (realDown(g_samples[i])) lag = std::max(lag, g_samples[i].lagMs);
+        out += "longest wait of a real key-down from its event to the callback's end: " +
+               std::to_string(lag) + " ms\n";
+    }
 
     if (pause < g_samples.size()) {
         std::size_t lastBusy = pause;
@@ -267,6 +295,16 @@ LRESULT CALLBACK HookWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
                 PostMessageW(target, kReset, 0, 0);
             WriteHookStatus();
             return 0;
+        case kMark:
+            WriteFileText(L"report-F6.txt", Report());
+            g_samples.clear();
+            return 0;
+        case kOpenAbout: {
+            static NoStore store;
+            static vx::PersonalAlphabet personal{};
+            vx::win::OpenAboutWindow({GetModuleHandleW(nullptr), g_aboutOwner, store, personal});
+            return 0;
+        }
         case kFinish:
             WriteFileText(L"report.txt", Report());
             if (HWND target = FindWindowW(nullptr, kTargetTitle))
@@ -286,6 +324,9 @@ int RunHook(HINSTANCE instance) {
 
     g_hookWindow = MakeWindow(instance, HookWindowProc, L"VexaglyphHookbench", L"", HWND_MESSAGE);
     if (!g_hookWindow) return 1;
+    vx::StringCatalog::SetLanguage(vx::kEnglish);
+    g_aboutOwner = MakeWindow(instance, DefWindowProcW, L"VexaglyphHookbenchOwner",
+                              L"Vexaglyph hookbench owner", nullptr);
     StubClient client;
     vx::win::SetKeyHookObserver(Observe);
     if (!vx::win::InstallKeyboardHook(instance, client)) return 2;

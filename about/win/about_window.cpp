@@ -1,0 +1,726 @@
+// frmAbout: a borderless, colour-keyed panel with the program's name and version, the memory box
+// and the system report, five links, a two-sided animation and the module music.
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include <algorithm>
+#include <array>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "about_links.h"
+#include "app_error.h"
+#include "modal_window.h"
+#include "module_player.h"
+#include "program_version_win.h"
+#include "resource_ids.h"
+#include "secondary_windows.h"
+#include "string_catalog.h"
+#include "system_facts_win.h"
+#include "system_report.h"
+#include "window_kit.h"
+
+namespace vx::win {
+namespace {
+
+constexpr wchar_t kClassName[] = L"VexaglyphAbout";
+
+// Places in twips.
+constexpr int kWindowWidth = 9015, kWindowHeight = 5415;
+constexpr RectTwips kOuterRim{1125, 60, 6705, 5295};
+constexpr RectTwips kPanel{1170, 120, 6615, 5175};
+// The hatched holes: tall ones at the panel's sides, wide ones left and right of cmdOK.
+constexpr RectTwips kHoles[] = {{1290, 480, 465, 3975},
+                                {7170, 480, 465, 3975},
+                                {1875, 4590, 1995, 450},
+                                {5040, 4590, 2010, 450}};
+constexpr RectTwips kLblTitle{1170, 220, 6615, 440};
+constexpr RectTwips kPicIcon{1995, 720, 540, 540};
+constexpr RectTwips kFraAbout{1875, 1320, 5175, 87};
+constexpr RectTwips kPicAnimLeft{0, 480, 960, 960};
+constexpr RectTwips kPicAnimRight{7920, 480, 960, 960};
+
+constexpr Rgb kRim{255, 255, 0};
+constexpr Rgb kPanelColour{0, 182, 222};
+constexpr Rgb kIconBack{255, 204, 0};
+constexpr Rgb kHatch{0, 0, 160};
+constexpr Rgb kBoxText{0, 64, 0};
+constexpr Rgb kBoxBack{255, 255, 225};
+
+constexpr FontDef kTitleFont{"Arial", 1350, true, false};
+constexpr FontDef kBoxFont{"Courier New", 825, false, false};
+constexpr FontDef kSoundGlyph{"Webdings", 2400, false, false};
+constexpr FontDef kCopyGlyph{"Wingdings", 1800, false, false};
+constexpr FontDef kOkGlyph{"Webdings", 2400, false, false};
+
+// The child windows, in tab order. Their control ids are 100 + the enum's value.
+enum Child : int {
+    cmdSound,
+    imgCorreo,
+    imgDonar,
+    imgCC,
+    imgWin,
+    imgWeb,
+    txtDatoVari,
+    cmdCopy,
+    txtDatos,
+    cmdOK,
+    kChildCount
+};
+
+enum class ChildKind { Glyph, Link, Box };
+
+struct ChildDef {
+    ChildKind kind;
+    RectTwips rect;
+    int picture;  // links: the picture; glyph buttons: the picture where the font is missing
+    const FontDef* font;
+    SymbolFont symbol;
+    const char* glyph;
+};
+
+constexpr std::array<ChildDef, kChildCount> kChildren{{
+    {ChildKind::Glyph,
+     {6360, 720, 540, 540},
+     IDI_GLYPH_PLAY,
+     &kSoundGlyph,
+     SymbolFont::Webdings,
+     "U"},
+    {ChildKind::Link, {1920, 1560, 480, 480}, IDI_LINK_EMAIL, nullptr, SymbolFont::None, ""},
+    {ChildKind::Link, {2797, 1560, 480, 480}, IDI_LINK_DONATE, nullptr, SymbolFont::None, ""},
+    {ChildKind::Link, {3884, 1575, 1320, 465}, IDB_LINK_CC, nullptr, SymbolFont::None, ""},
+    {ChildKind::Link, {5601, 1560, 480, 480}, IDI_LINK_WINDOWS, nullptr, SymbolFont::None, ""},
+    {ChildKind::Link, {6480, 1560, 480, 480}, IDI_LINK_WEB, nullptr, SymbolFont::None, ""},
+    {ChildKind::Box, {1875, 2160, 5175, 975}, 0, &kBoxFont, SymbolFont::None, ""},
+    {ChildKind::Glyph,
+     {6634, 2160, 420, 570},
+     IDI_GLYPH_COPY,
+     &kCopyGlyph,
+     SymbolFont::Wingdings,
+     "4"},
+    {ChildKind::Box, {1875, 3120, 5175, 1335}, 0, &kBoxFont, SymbolFont::None, ""},
+    {ChildKind::Glyph,
+     {4020, 4590, 900, 450},
+     IDI_GLYPH_ACCEPT,
+     &kOkGlyph,
+     SymbolFont::Webdings,
+     "a"},
+}};
+
+constexpr UINT_PTR kTmrAbout = 1;  // the memory box, every second
+constexpr UINT_PTR kTmrImg = 2;    // the animation, every 135 ms
+constexpr UINT_PTR kPicIconTool = 1;
+constexpr int kFrameCount = 6;
+// The worker's motherboard text has arrived.
+constexpr UINT kMotherboardKnown = WM_APP + 60;
+
+// ---- The motherboard, asked of WMI once per run on a worker thread ---------------------------
+// WMI can take seconds, and the user-interface thread also runs the keyboard hook: it never
+// waits for the answer. The worker keeps the value for later openings and tells the about
+// window, when one is open, that it has come.
+struct MotherboardQuery {
+    std::mutex lock;
+    bool started = false;
+    std::optional<std::string> value;
+    HWND notify = nullptr;
+};
+
+// Never destroyed: a worker still waiting on WMI when the program ends must not find it gone.
+MotherboardQuery& Motherboard() {
+    static auto* query = new MotherboardQuery;
+    return *query;
+}
+
+void AskMotherboard(HWND notify) {
+    MotherboardQuery& q = Motherboard();
+    const std::lock_guard<std::mutex> hold(q.lock);
+    q.notify = notify;
+    if (q.started) return;
+    q.started = true;
+    try {
+        std::thread([] {
+            std::string text = QueryMotherboard();
+            MotherboardQuery& m = Motherboard();
+            const std::lock_guard<std::mutex> held(m.lock);
+            m.value = std::move(text);
+            if (m.notify) PostMessageW(m.notify, kMotherboardKnown, 0, 0);
+        }).detach();
+    } catch (const std::system_error&) {
+        q.value = std::string();  // no thread: no motherboard, as when WMI cannot be reached
+    }
+}
+
+void StopMotherboardNotice() {
+    MotherboardQuery& q = Motherboard();
+    const std::lock_guard<std::mutex> hold(q.lock);
+    q.notify = nullptr;
+}
+
+std::string KnownMotherboard() {
+    MotherboardQuery& q = Motherboard();
+    const std::lock_guard<std::mutex> hold(q.lock);
+    return q.value.value_or(std::string());
+}
+
+// A global memory block for the clipboard, freed unless the clipboard took it.
+using OwnedGlobal = Owned<HGLOBAL, &GlobalFree>;
+
+class AboutWindow {
+  public:
+    explicit AboutWindow(const SecondaryWindowContext& context) : context_(context) {}
+    AboutWindow(const AboutWindow&) = delete;
+    AboutWindow& operator=(const AboutWindow&) = delete;
+
+    // Creates the window hidden and runs its load; the object then belongs to the window.
+    static HWND Open(AboutWindow* self, HWND owner);
+
+  private:
+    static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+    LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
+
+    void CreateChildren();
+    void ApplyDpi(UINT dpi);
+    void Load();
+    void OnActivated();
+    void BuildReport();
+    void BuildMemoryBox();
+    void NextFrame();
+    void OnCommand(int child);
+    void ToggleSound();
+    void CopyToClipboard();
+    void OpenLink(int child);
+    bool OnKey(UINT vk, HWND focus);
+    void Accept();
+    void Paint();
+    void DrawScene(HDC dc, const RECT& client);
+    void DrawChild(const DRAWITEMSTRUCT& di);
+
+    HWND Ctl(int child) const { return children_[static_cast<std::size_t>(child)]; }
+    std::optional<int> ChildOf(HWND control) const;
+    RECT Px(const RectTwips& r) const { return ScaleRect(r, dpi_); }
+
+    SecondaryWindowContext context_;
+    HWND hwnd_ = nullptr;
+    UINT dpi_ = 96;
+    std::array<HWND, kChildCount> children_{};
+    Tooltips tooltips_;
+    OwnedFont titleFont_, boxFont_;
+    std::array<OwnedFont, kChildCount> glyphFonts_;
+    OwnedBrush panelBrush_, boxBrush_;
+    std::array<OwnedBitmap, kFrameCount> frames_;
+    OwnedBitmap ccBadge_;
+    OwnedIcon icon_;  // the main window's icon at the last activation
+    std::optional<LocaleNumberFormatter> numbers_;
+    std::string title_;
+    std::uint8_t frameIndex_ = 0;  // the next frame to show, 0 to 6
+    std::uint8_t shownFrame_ = 0;
+    bool soundCard_ = false;  // a wave-out device was found at load
+    bool playing_ = true;     // cmdSound shows "U" (playing) or "V" (paused)
+    HWND focus_ = nullptr;    // given back when the window is activated again
+};
+
+HWND AboutWindow::Open(AboutWindow* self, HWND owner) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = WndProc;
+    wc.hInstance = self->context_.instance;
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.lpszClassName = kClassName;
+    RegisterClassExW(&wc);  // a second registration in the same process fails harmlessly
+
+    // No border, no caption, no taskbar button; WS_EX_LAYERED is added by the load.
+    const HWND hwnd = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_CONTROLPARENT, kClassName, L"",
+                                      WS_POPUP | WS_CLIPCHILDREN, 0, 0, 100, 100, owner, nullptr,
+                                      self->context_.instance, self);
+    if (!hwnd) {
+        delete self;  // no window took it
+        throw AppError(kErrWindowPlacement, "The about window could not be created.");
+    }
+    SendMessageW(hwnd, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+    // A failing load still leaves a window to close.
+    Guarded(hwnd, [&] { self->Load(); });
+    return hwnd;
+}
+
+void AboutWindow::CreateChildren() {
+    for (int i = 0; i < kChildCount; ++i) {
+        const ChildDef& c = kChildren[static_cast<std::size_t>(i)];
+        const wchar_t* cls = L"BUTTON";
+        DWORD style = WS_CHILD | WS_VISIBLE;
+        switch (c.kind) {
+            case ChildKind::Glyph:
+                style |= BS_OWNERDRAW | WS_TABSTOP | WS_GROUP;
+                break;
+            case ChildKind::Link:
+                cls = L"STATIC";
+                style |= SS_OWNERDRAW | SS_NOTIFY;
+                break;
+            case ChildKind::Box:
+                cls = L"EDIT";
+                style |= ES_MULTILINE | ES_READONLY | ES_LEFT | WS_TABSTOP | WS_GROUP |
+                         WS_CLIPSIBLINGS | (i == txtDatos ? WS_VSCROLL : 0);
+                break;
+        }
+        const HWND h = CreateWindowExW(0, cls, L"", style, 0, 0, 10, 10, hwnd_,
+                                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(100 + i)),
+                                       context_.instance, nullptr);
+        if (!h) throw AppError(kErrWindowPlacement, "A control of the about window failed.");
+        children_[static_cast<std::size_t>(i)] = h;
+    }
+    // cmdCopy stands on the memory box's right end.
+    SetWindowPos(Ctl(cmdCopy), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    tooltips_.Create(hwnd_, context_.instance);
+}
+
+// Everything measured in twips follows the window's DPI: the size, the places and the fonts.
+void AboutWindow::ApplyDpi(UINT dpi) {
+    dpi_ = dpi;
+    SizeClientArea(hwnd_, kWindowWidth, kWindowHeight, dpi);
+    for (int i = 0; i < kChildCount; ++i) {
+        const ChildDef& c = kChildren[static_cast<std::size_t>(i)];
+        const RECT r = Px(c.rect);
+        SetWindowPos(Ctl(i), nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        if (c.kind == ChildKind::Glyph)
+            glyphFonts_[static_cast<std::size_t>(i)] = MakeFont(*c.font, true, dpi);
+    }
+    titleFont_ = MakeFont(kTitleFont, false, dpi);
+    // Fixed pitch asked for explicitly: where Courier New is missing the substitute must still
+    // keep the labels' colons in one column.
+    boxFont_.Reset(CreateFontW(-MulDiv(kBoxFont.centipoints, static_cast<int>(dpi), 7200), 0, 0, 0,
+                               FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                               CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, FIXED_PITCH | FF_MODERN,
+                               Widen(kBoxFont.face).c_str()));
+    for (int box : {txtDatoVari, txtDatos})
+        SendMessageW(Ctl(box), WM_SETFONT, reinterpret_cast<WPARAM>(boxFont_.Get()), TRUE);
+    tooltips_.MoveArea(kPicIconTool, Px(kPicIcon));
+    InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+void AboutWindow::Load() {
+    CentreWindow(hwnd_, dpi_);
+    const auto text = [](int number) { return Widen(StringCatalog::LoadMessage(number)); };
+    // Tooltips; a glyph's or a link's tooltip is also its accessible name.
+    tooltips_.AddArea(kPicIconTool, Px(kPicIcon), text(74));
+    const std::pair<int, std::wstring> tips[] = {
+        {cmdSound, text(75)}, {imgCorreo, text(76)}, {imgDonar, text(77)}, {imgCC, text(78)},
+        {cmdCopy, text(79)},  {cmdOK, text(84)},     {imgWin, L"Windows"}, {imgWeb, L"Web"}};
+    for (const auto& [child, tip] : tips) {
+        SetWindowTextW(Ctl(child), tip.c_str());
+        tooltips_.Add(Ctl(child), tip);
+    }
+    // The labels alone until the first tick of tmrAbout.
+    SetWindowTextW(Ctl(txtDatoVari), Widen(JoinLines(MemoryBoxLabels())).c_str());
+    SetWindowTextW(hwnd_, Widen(AboutCaptionText(StringCatalog::LoadMessage(129))).c_str());
+    title_ = AboutTitleText(ProgramVersion());
+
+    for (int i = 0; i < kFrameCount; ++i)
+        frames_[static_cast<std::size_t>(i)].Reset(static_cast<HBITMAP>(
+            LoadImageW(context_.instance, MAKEINTRESOURCEW(IDB_ABOUT_ANIM0 + i), IMAGE_BITMAP, 0, 0,
+                       LR_CREATEDIBSECTION)));
+    ccBadge_.Reset(static_cast<HBITMAP>(LoadImageW(context_.instance, MAKEINTRESOURCEW(IDB_LINK_CC),
+                                                   IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+    numbers_.emplace();
+    AskMotherboard(hwnd_);
+    SetFocus(Ctl(cmdOK));
+    focus_ = Ctl(cmdOK);
+
+    // Magenta is see-through, everything else fully opaque.
+    SetLastError(0);
+    const LONG_PTR exStyle = GetWindowLongPtrW(hwnd_, GWL_EXSTYLE);
+    if (exStyle == 0 && GetLastError() != 0)
+        throw AppError(kErrWindowPlacement, "The about window's style could not be read.");
+    SetWindowLongPtrW(hwnd_, GWL_EXSTYLE, exStyle | WS_EX_LAYERED);
+    frameIndex_ = 0;
+    if (!SetLayeredWindowAttributes(hwnd_, ToColor(kSeeThrough), 0, LWA_COLORKEY))
+        throw AppError(kErrWindowPlacement, "The about window could not be made see-through.");
+
+    SetTimer(hwnd_, kTmrAbout, 1000, nullptr);
+    SetTimer(hwnd_, kTmrImg, 135, nullptr);
+    soundCard_ = IsMusicAvailable();
+    if (soundCard_) PlayModule(IDR_MUSIC_MODULE, 0, 0);
+}
+
+void AboutWindow::OnActivated() {
+    // The main window's icon shows the activation state; a copy, since F8 may replace it.
+    const auto shown =
+        reinterpret_cast<HICON>(SendMessageW(context_.owner, WM_GETICON, ICON_BIG, 0));
+    icon_.Reset(shown ? CopyIcon(shown) : nullptr);
+    const RECT picture = Px(kPicIcon);
+    InvalidateRect(hwnd_, &picture, FALSE);
+    BuildReport();
+}
+
+void AboutWindow::BuildReport() {
+    SystemFacts facts = GatherSystemFacts(hwnd_, soundCard_);
+    facts.motherboard = KnownMotherboard();
+    SetWindowTextW(Ctl(txtDatos), Widen(JoinLines(ReportLines(facts, *numbers_))).c_str());
+}
+
+void AboutWindow::BuildMemoryBox() {
+    const std::wstring text = Widen(JoinLines(MemoryBoxLines(GatherMemoryFacts(), *numbers_)));
+    SetWindowTextW(Ctl(txtDatoVari), text.c_str());
+}
+
+void AboutWindow::NextFrame() {
+    if (frameIndex_ == kFrameCount) frameIndex_ = 0;
+    shownFrame_ = frameIndex_;
+    ++frameIndex_;
+    for (const RectTwips& r : {kPicAnimLeft, kPicAnimRight}) {
+        const RECT px = Px(r);
+        InvalidateRect(hwnd_, &px, FALSE);
+    }
+}
+
+void AboutWindow::OnCommand(int child) {
+    switch (child) {
+        case cmdSound:
+            ToggleSound();
+            break;
+        case cmdCopy:
+            CopyToClipboard();
+            break;
+        case cmdOK:
+            Accept();
+            break;
+        case imgCorreo:
+        case imgDonar:
+        case imgCC:
+        case imgWin:
+        case imgWeb:
+            OpenLink(child);
+            break;
+        default:
+            break;
+    }
+}
+
+// Without a sound device nothing plays, yet the glyph still turns and the player is still
+// asked (it then does nothing).
+void AboutWindow::ToggleSound() {
+    playing_ = !playing_;
+    if (playing_)
+        ResumeModule();
+    else
+        PauseModule();
+    InvalidateRect(Ctl(cmdSound), nullptr, FALSE);
+}
+
+void AboutWindow::CopyToClipboard() {
+    const std::wstring text =
+        Widen(CopyText(WindowText(Ctl(txtDatoVari)), WindowText(Ctl(txtDatos))));
+    OwnedGlobal block(GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t)));
+    if (!block) throw AppError(kErrClipboard, "No memory for the clipboard's text.");
+    if (void* p = GlobalLock(block.Get())) {
+        std::copy(text.c_str(), text.c_str() + text.size() + 1, static_cast<wchar_t*>(p));
+        GlobalUnlock(block.Get());
+    }
+    if (!OpenClipboard(hwnd_)) throw AppError(kErrClipboard, "The clipboard could not be opened.");
+    EmptyClipboard();
+    const bool taken = SetClipboardData(CF_UNICODETEXT, block.Get()) != nullptr;
+    CloseClipboard();
+    if (!taken) throw AppError(kErrClipboard, "The clipboard did not take the text.");
+    block.Release();  // the clipboard owns it now
+    SendMessageW(hwnd_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Ctl(txtDatoVari)), TRUE);
+}
+
+// The results are not checked: a link that cannot be opened leaves the window as it was.
+void AboutWindow::OpenLink(int child) {
+    std::string address;
+    switch (child) {
+        case imgCC:
+            address = std::string(kLicenceDeed);
+            break;
+        case imgDonar:
+            address = DonationPageAddress();
+            break;
+        case imgWeb:
+            address = ProductPageAddress(StringCatalog::LanguageCode());
+            break;
+        case imgCorreo:
+            address = AboutMailto(StringCatalog::LoadMessage(130), StringCatalog::LoadMessage(131));
+            break;
+        case imgWin:
+            ShellAboutW(hwnd_, L"Vexaglyph", nullptr, icon_.Get());
+            return;
+        default:
+            return;
+    }
+    ShellExecuteW(hwnd_, L"open", Widen(address).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+// Esc accepts; Enter presses the glyph button that has the focus, or else cmdOK.
+bool AboutWindow::OnKey(UINT vk, HWND focus) {
+    if (vk == VK_ESCAPE) {
+        Accept();
+        return true;
+    }
+    if (vk != VK_RETURN) return false;
+    const std::optional<int> child = ChildOf(focus);
+    OnCommand(child && kChildren[static_cast<std::size_t>(*child)].kind == ChildKind::Glyph
+                  ? *child
+                  : cmdOK);
+    return true;
+}
+
+void AboutWindow::Accept() {
+    SendMessageW(hwnd_, WM_CLOSE, 0, 0);
+}
+
+std::optional<int> AboutWindow::ChildOf(HWND control) const {
+    for (int i = 0; i < kChildCount; ++i)
+        if (control && Ctl(i) == control) return i;
+    return std::nullopt;
+}
+
+void AboutWindow::Paint() {
+    PAINTSTRUCT ps;
+    const HDC dc = BeginPaint(hwnd_, &ps);
+    RECT client;
+    GetClientRect(hwnd_, &client);
+    // Drawn off screen and copied in one go: the animation repaints often.
+    const HDC memory = CreateCompatibleDC(dc);
+    OwnedBitmap canvas(CreateCompatibleBitmap(dc, client.right, client.bottom));
+    const HGDIOBJ old = SelectObject(memory, canvas.Get());
+    DrawScene(memory, client);
+    BitBlt(dc, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left,
+           ps.rcPaint.bottom - ps.rcPaint.top, memory, ps.rcPaint.left, ps.rcPaint.top, SRCCOPY);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    EndPaint(hwnd_, &ps);
+}
+
+void AboutWindow::DrawScene(HDC dc, const RECT& client) {
+    const OwnedBrush magenta(CreateSolidBrush(ToColor(kSeeThrough)));
+    FillRect(dc, &client, magenta.Get());
+    const int round = ScaleFrom96(36, dpi_);
+    const auto roundRect = [&](const RECT& r, HBRUSH fill, HPEN pen) {
+        const HGDIOBJ oldBrush = SelectObject(dc, fill);
+        const HGDIOBJ oldPen = SelectObject(dc, pen);
+        RoundRect(dc, r.left, r.top, r.right, r.bottom, round, round);
+        SelectObject(dc, oldPen);
+        SelectObject(dc, oldBrush);
+    };
+    const auto nullPen = static_cast<HPEN>(GetStockObject(NULL_PEN));
+    const OwnedBrush rim(CreateSolidBrush(ToColor(kRim)));
+    roundRect(Px(kOuterRim), rim.Get(), nullPen);
+    roundRect(Px(kPanel), panelBrush_.Get(), nullPen);
+
+    // The holes: magenta (see-through) under a diagonal cross hatch, which stays visible.
+    const OwnedBrush hatch(CreateHatchBrush(HS_DIAGCROSS, ToColor(kHatch)));
+    const int edge = ScaleFrom96(2, dpi_);
+    const HPEN holePen = CreatePen(PS_INSIDEFRAME, edge, ToColor(kHatch));
+    SetBkMode(dc, TRANSPARENT);
+    for (const RectTwips& h : kHoles) {
+        const RECT r = Px(h);
+        roundRect(r, magenta.Get(), holePen);
+        roundRect(r, hatch.Get(), holePen);
+    }
+    DeleteObject(holePen);
+
+    // fraAbout: a thin etched line.
+    RECT fra = Px(kFraAbout);
+    DrawEdge(dc, &fra, EDGE_ETCHED, BF_RECT);
+
+    // picIcon: the main window's icon on its own colour.
+    const RECT pic = Px(kPicIcon);
+    const OwnedBrush iconBack(CreateSolidBrush(ToColor(kIconBack)));
+    FillRect(dc, &pic, iconBack.Get());
+    if (icon_) {
+        const int size = ScaleFrom96(32, dpi_);
+        DrawIconEx(dc, (pic.left + pic.right - size) / 2, (pic.top + pic.bottom - size) / 2,
+                   icon_.Get(), size, size, 0, nullptr, DI_NORMAL);
+    }
+
+    // lblTitle.
+    RECT title = Px(kLblTitle);
+    const HGDIOBJ oldFont = SelectObject(dc, titleFont_.Get());
+    SetTextColor(dc, ToColor(kBlueText));
+    const std::wstring text = Widen(title_);
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &title,
+              DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    SelectObject(dc, oldFont);
+
+    // picAnimLeft and picAnimRight show the same frame. Whole pixels only, so that no edge
+    // pixel blends towards the key colour.
+    if (const HBITMAP frame = frames_[shownFrame_].Get()) {
+        BITMAP bm{};
+        GetObjectW(frame, sizeof bm, &bm);
+        const HDC source = CreateCompatibleDC(dc);
+        const HGDIOBJ oldBitmap = SelectObject(source, frame);
+        SetStretchBltMode(dc, COLORONCOLOR);
+        for (const RectTwips& r : {kPicAnimLeft, kPicAnimRight}) {
+            const RECT px = Px(r);
+            StretchBlt(dc, px.left, px.top, px.right - px.left, px.bottom - px.top, source, 0, 0,
+                       bm.bmWidth, bm.bmHeight, SRCCOPY);
+        }
+        SelectObject(source, oldBitmap);
+        DeleteDC(source);
+    }
+}
+
+void AboutWindow::DrawChild(const DRAWITEMSTRUCT& di) {
+    const std::optional<int> child = ChildOf(di.hwndItem);
+    if (!child) return;
+    const ChildDef& c = kChildren[static_cast<std::size_t>(*child)];
+    if (c.kind == ChildKind::Glyph) {
+        GlyphLook look{c.glyph, c.picture, c.font, c.symbol};
+        if (*child == cmdSound) {
+            look.glyph = playing_ ? "U" : "V";
+            look.picture = playing_ ? IDI_GLYPH_PLAY : IDI_GLYPH_PAUSE;
+        }
+        DrawGlyphButton(di, look, glyphFonts_[static_cast<std::size_t>(*child)].Get(),
+                        context_.instance, dpi_, panelBrush_.Get());
+        return;
+    }
+    // A link picture on the panel.
+    RECT r = di.rcItem;
+    FillRect(di.hDC, &r, panelBrush_.Get());
+    if (*child == imgCC) {
+        if (!ccBadge_) return;
+        const HDC source = CreateCompatibleDC(di.hDC);
+        const HGDIOBJ old = SelectObject(source, ccBadge_.Get());
+        BITMAP bm{};
+        GetObjectW(ccBadge_.Get(), sizeof bm, &bm);
+        SetStretchBltMode(di.hDC, HALFTONE);
+        StretchBlt(di.hDC, r.left, r.top, r.right - r.left, r.bottom - r.top, source, 0, 0,
+                   bm.bmWidth, bm.bmHeight, SRCCOPY);
+        SelectObject(source, old);
+        DeleteDC(source);
+        return;
+    }
+    const int size = std::min(r.right - r.left, r.bottom - r.top);
+    OwnedIcon icon(static_cast<HICON>(
+        LoadImageW(context_.instance, MAKEINTRESOURCEW(c.picture), IMAGE_ICON, size, size, 0)));
+    if (icon) DrawIconEx(di.hDC, r.left, r.top, icon.Get(), size, size, 0, nullptr, DI_NORMAL);
+}
+
+LRESULT CALLBACK AboutWindow::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_NCCREATE) {
+        auto* self =
+            static_cast<AboutWindow*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
+        self->hwnd_ = hwnd;
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    }
+    auto* self = reinterpret_cast<AboutWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (!self) return DefWindowProcW(hwnd, msg, wp, lp);
+    if (msg == WM_NCDESTROY) {
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+        delete self;
+        return DefWindowProcW(hwnd, msg, wp, lp);
+    }
+    LRESULT result = 0;
+    bool handled = false;
+    Guarded(hwnd, [&] {
+        result = self->HandleMessage(msg, wp, lp);
+        handled = true;
+    });
+    if (msg == WM_CREATE && !handled) return -1;  // unusable without its controls
+    return handled ? result : DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+LRESULT AboutWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+        case WM_CREATE:
+            panelBrush_.Reset(CreateSolidBrush(ToColor(kPanelColour)));
+            boxBrush_.Reset(CreateSolidBrush(ToColor(kBoxBack)));
+            CreateChildren();
+            ApplyDpi(WindowDpi(hwnd_));
+            return 0;
+        case WM_DPICHANGED: {
+            const RECT* suggested = reinterpret_cast<const RECT*>(lp);
+            SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top, 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            ApplyDpi(HIWORD(wp));
+            return 0;
+        }
+        case WM_ERASEBKGND:
+            return 1;  // the paint covers everything
+        case WM_PAINT:
+            Paint();
+            return 0;
+        case WM_CTLCOLORSTATIC:
+        case WM_CTLCOLOREDIT: {
+            const HDC dc = reinterpret_cast<HDC>(wp);
+            SetTextColor(dc, ToColor(kBoxText));
+            SetBkColor(dc, ToColor(kBoxBack));
+            return reinterpret_cast<LRESULT>(boxBrush_.Get());
+        }
+        case WM_DRAWITEM:
+            DrawChild(*reinterpret_cast<const DRAWITEMSTRUCT*>(lp));
+            return TRUE;
+        case WM_SETCURSOR: {
+            const std::optional<int> child = ChildOf(reinterpret_cast<HWND>(wp));
+            if (child && kChildren[static_cast<std::size_t>(*child)].kind != ChildKind::Box) {
+                SetCursor(HandCursor(context_.instance));
+                return TRUE;
+            }
+            return DefWindowProcW(hwnd_, msg, wp, lp);
+        }
+        case WM_COMMAND: {
+            const int child = LOWORD(wp) - 100;
+            if (child < 0 || child >= kChildCount) return 0;
+            const ChildKind kind = kChildren[static_cast<std::size_t>(child)].kind;
+            if ((kind == ChildKind::Glyph && HIWORD(wp) == BN_CLICKED) ||
+                (kind == ChildKind::Link && HIWORD(wp) == STN_CLICKED))
+                OnCommand(child);
+            return 0;
+        }
+        // DragWindow: any button pressed on the background (the panel, the rims, fraAbout,
+        // lblTitle, picIcon, the animation) moves the window like a caption bar.
+        case WM_LBUTTONDOWN:
+        case WM_RBUTTONDOWN:
+        case WM_MBUTTONDOWN:
+            ReleaseCapture();
+            PostMessageW(hwnd_, WM_NCLBUTTONDOWN, HTCAPTION, 0);
+            return 0;
+        case WM_TIMER:
+            if (wp == kTmrAbout)
+                BuildMemoryBox();
+            else if (wp == kTmrImg)
+                NextFrame();
+            return 0;
+        case kMotherboardKnown:
+            BuildReport();
+            return 0;
+        case WM_ACTIVATE:
+            if (LOWORD(wp) == WA_INACTIVE) {
+                if (const HWND f = GetFocus(); f && IsChild(hwnd_, f)) focus_ = f;
+                return 0;
+            }
+            if (focus_ && IsWindow(focus_)) SetFocus(focus_);
+            OnActivated();
+            return 0;
+        case kModalKeyMessage:
+            return OnKey(static_cast<UINT>(wp), reinterpret_cast<HWND>(lp)) ? TRUE : FALSE;
+        case WM_CLOSE:
+            // Closing: the music stops when it could have started; the owner gets the
+            // activation back before this window goes.
+            {
+                KillTimer(hwnd_, kTmrAbout);
+                KillTimer(hwnd_, kTmrImg);
+                const bool stopMusic = soundCard_;
+                if (const HWND owner = GetWindow(hwnd_, GW_OWNER)) EnableWindow(owner, TRUE);
+                DestroyWindow(hwnd_);  // deletes this object
+                if (stopMusic) PlayModule(0, 0, 0);
+                return 0;
+            }
+        case WM_DESTROY:
+            StopMotherboardNotice();
+            return 0;
+        default:
+            return DefWindowProcW(hwnd_, msg, wp, lp);
+    }
+}
+
+}  // namespace
+
+void OpenAboutWindow(const SecondaryWindowContext& context) {
+    RunModal(SecondaryWindow::About, context.owner,
+             [&](HWND owner) { return AboutWindow::Open(new AboutWindow(context), owner); });
+}
+
+}  // namespace vx::win
