@@ -1033,30 +1033,18 @@ LRESULT CALLBACK MainWindow::ControlProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM 
 
 LRESULT MainWindow::HandleControlMessage(ControlId id, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     if (id == ControlId::txtComa || id == ControlId::txtPunto) {
-        if (msg == WM_CHAR && !IsPunctuationBoxChar(static_cast<char32_t>(wp))) return 0;
-        if (msg == WM_PASTE) {
-            // A paste is typed input too: only the punctuation set, up to the limit.
-            std::wstring pasted;
-            if (OpenClipboard(hwnd)) {
-                if (const HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
-                    if (const auto* text = static_cast<const wchar_t*>(GlobalLock(data))) {
-                        pasted = text;
-                        GlobalUnlock(data);
-                    }
-                }
-                CloseClipboard();
-            }
-            DWORD selStart = 0, selEnd = 0;
-            SendMessageW(hwnd, EM_GETSEL, reinterpret_cast<WPARAM>(&selStart),
-                         reinterpret_cast<LPARAM>(&selEnd));
-            const auto length = static_cast<std::size_t>(GetWindowTextLengthW(hwnd));
-            const std::size_t kept = length - (selEnd - selStart);
-            const std::size_t room = kept < kPunctuationBoxLimit ? kPunctuationBoxLimit - kept : 0;
-            std::u32string wide(pasted.begin(), pasted.end());  // the set is ASCII only
-            const std::u32string filtered = FilterPunctuationPaste(wide, room);
-            const std::wstring insert(filtered.begin(), filtered.end());
-            SendMessageW(hwnd, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(insert.c_str()));
-            return 0;
+        switch (ClassifyBoxInput(msg, wp)) {
+            case BoxInput::Paste:
+                // A paste is typed input too: only the punctuation set, up to the limit.
+                ReplaceSelection(hwnd,
+                                 FilterPunctuationPaste(ClipboardTextForPaste(hwnd),
+                                                        PasteRoom(hwnd, kPunctuationBoxLimit)));
+                return 0;
+            case BoxInput::TypedChar:
+                if (!IsPunctuationBoxChar(static_cast<char32_t>(wp))) return 0;
+                break;
+            case BoxInput::Pass:
+                break;
         }
     } else if (id == ControlId::txtNum) {
         if (msg == WM_CHAR || msg == WM_PASTE || msg == WM_CUT || msg == WM_CLEAR) return 0;

@@ -161,8 +161,7 @@ void FormWindow::SetCaption(const std::string& text) {
 }
 
 void FormWindow::SetFocusTo(int id) {
-    // Through the dialog manager, so that the focus cue and the default handling follow.
-    SendMessageW(hwnd_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Ctl(id)), TRUE);
+    SetFocus(Ctl(id));
 }
 
 bool FormWindow::HandleKey(UINT vk, HWND focus) {
@@ -304,13 +303,20 @@ LRESULT CALLBACK FormWindow::BoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, 
 }
 
 LRESULT FormWindow::HandleBoxMessage(int id, HWND box, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_CHAR && !AcceptsChar(id, static_cast<char32_t>(wp))) return 0;
-    if (msg == WM_PASTE) {
-        // A paste is typed input too: only what the filter accepts, up to the limit.
-        const auto limit =
-            static_cast<std::size_t>(look_.controls[static_cast<std::size_t>(id)].limit);
-        ReplaceSelection(box, FilterPaste(id, ClipboardTextForPaste(box), PasteRoom(box, limit)));
-        return 0;
+    switch (ClassifyBoxInput(msg, wp)) {
+        case BoxInput::Paste: {
+            // A paste is typed input too: only what the filter accepts, up to the limit.
+            const auto limit =
+                static_cast<std::size_t>(look_.controls[static_cast<std::size_t>(id)].limit);
+            ReplaceSelection(box,
+                             FilterPaste(id, ClipboardTextForPaste(box), PasteRoom(box, limit)));
+            return 0;
+        }
+        case BoxInput::TypedChar:
+            if (!AcceptsChar(id, static_cast<char32_t>(wp))) return 0;
+            break;
+        case BoxInput::Pass:
+            break;
     }
     return DefSubclassProc(box, msg, wp, lp);
 }

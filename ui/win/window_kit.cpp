@@ -315,6 +315,31 @@ std::size_t PasteRoom(HWND box, std::size_t limit) {
     return kept < limit ? limit - kept : 0;
 }
 
+BoxInput ClassifyBoxInput(UINT msg, WPARAM wp) noexcept {
+    switch (msg) {
+        case WM_PASTE:
+            return BoxInput::Paste;
+        case WM_KEYDOWN:
+            return wp == VK_INSERT && GetKeyState(VK_SHIFT) < 0 && GetKeyState(VK_CONTROL) >= 0
+                       ? BoxInput::Paste
+                       : BoxInput::Pass;
+        case WM_CHAR:
+            switch (wp) {
+                case 0x16:  // Ctrl+V
+                    return BoxInput::Paste;
+                case 0x01:  // Ctrl+A
+                case 0x03:  // Ctrl+C
+                case 0x18:  // Ctrl+X
+                case 0x1A:  // Ctrl+Z
+                    return BoxInput::Pass;
+                default:
+                    return BoxInput::TypedChar;
+            }
+        default:
+            return BoxInput::Pass;
+    }
+}
+
 void ReplaceSelection(HWND box, std::u32string_view text) {
     std::wstring insert;
     for (const char32_t c : text) {

@@ -82,6 +82,11 @@ namespace vx::win {
 // a paste has in a box of `limit` characters (the selection is replaced).
 std::u32string ClipboardTextForPaste(HWND box);
 std::size_t PasteRoom(HWND box, std::size_t limit);
+// What a box whose typed input is filtered does with a message: a paste (Ctrl+V, Shift+Insert,
+// WM_PASTE) is filtered like typing; a typed character is tested; the edit shortcuts that insert
+// nothing (Ctrl+C, Ctrl+X, Ctrl+Z, Ctrl+A) and everything else go on as usual.
+enum class BoxInput { Pass, Paste, TypedChar };
+BoxInput ClassifyBoxInput(UINT msg, WPARAM wp) noexcept;
 // Replaces the selection of an edit box with `text`, as typing would (undoable).
 void ReplaceSelection(HWND box, std::u32string_view text);
 
