@@ -93,12 +93,10 @@ void Decide(const KeyEvent& e, const TransformSettings& s, KeyHost& host, Handle
             else
                 host.SendKeySequence(",");
             return;
-        case vk::kPause: {
+        case vk::kPause:
             consumed = true;
-            const std::string clip = host.ReadClipboardText();
-            SendLiteral(host, host.ToUpper(clip));
+            host.SendClipboardUpper();
             return;
-        }
         case vk::kSpace:
             consumed = true;
             host.SendKeySequence(SpaceOutput(s.mode, s.spaceToUnderscore));
@@ -109,6 +107,10 @@ void Decide(const KeyEvent& e, const TransformSettings& s, KeyHost& host, Handle
 }
 
 }  // namespace
+
+void KeyHost::SendClipboardUpper() {
+    SendLiteral(*this, ToUpper(ReadClipboardText()));
+}
 
 HandlerState& ProcessHandlerState() noexcept {
     static HandlerState state;

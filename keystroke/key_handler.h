@@ -27,6 +27,9 @@ class KeyHost {
     virtual const PersonalAlphabet& Personal() = 0;
     // A failure inside HandleKey; the program shows the common error box for it.
     virtual void ReportError(int number, const std::string& description) noexcept = 0;
+    // Pause: the clipboard's text in capitals, typed literally after everything queued so far.
+    // This reads the clipboard now; a host that types later may read it when its turn comes.
+    virtual void SendClipboardUpper();
 
   protected:
     ~KeyHost() = default;
