@@ -14,7 +14,8 @@ class HookWatchdog {
     enum class Action { None, Probe, Reinstall };
 
     // How long a probe may take to reach the hook before it counts as lost. The check runs every
-    // kCheckPeriod; a probe is judged at the first check after this.
+    // kCheckPeriod, and once more just after kProbeWait when a probe is out; a probe is judged at
+    // the first check after this.
     static constexpr std::uint32_t kCheckPeriod = 250;
     static constexpr std::uint32_t kProbeWait = 100;
 

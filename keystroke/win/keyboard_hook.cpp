@@ -16,6 +16,7 @@ constexpr wchar_t kOutputWindowClass[] = L"VexaglyphKeyOutput";
 constexpr UINT kDrainMessage = WM_APP + 1;
 constexpr UINT_PTR kDrainTimer = 1;
 constexpr UINT_PTR kWatchTimer = 2;
+constexpr UINT_PTR kProbeTimer = 3;  // one-shot: judges a probe without waiting for the next tick
 
 // The watchdog's probe: the release of a key no layout assigns, marked as ours. Only this hook
 // swallows it; should the hook be gone, a window receives a key-up it ignores.
@@ -105,6 +106,7 @@ void SendProbe(HookState& state) noexcept {
     // seen it before the call returns.
     state.watchdog.ProbeSent(GetTickCount());
     SendInput(1, &probe, sizeof probe);
+    SetTimer(state.outputWindow.Get(), kProbeTimer, HookWatchdog::kProbeWait + 20, nullptr);
 }
 
 void Act(HookState& state, HookWatchdog::Action action) noexcept {
@@ -129,7 +131,8 @@ LRESULT CALLBACK OutputWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
         if (state && state->pipeline) state->pipeline->DrainOutput();
         return 0;
     }
-    if (msg == WM_TIMER && wParam == kWatchTimer) {
+    if (msg == WM_TIMER && (wParam == kWatchTimer || wParam == kProbeTimer)) {
+        if (wParam == kProbeTimer) KillTimer(hwnd, kProbeTimer);
         if (state) CheckHook(*state);
         return 0;
     }
