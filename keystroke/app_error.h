@@ -18,6 +18,7 @@ enum ErrorNumber : int {
     kErrSettingsStore = 1004,    // the settings store could not be read or written
     kErrWindowPlacement = 1005,  // a window could not be placed
     kErrMissingMessage = 1006,   // the message table has no text for an identifier
+    kErrKeyboardHook = 1007,     // the keyboard hook could not be installed again
     kErrBadModule = 1010,        // the music module is malformed or cannot be loaded
     kErrUnexpected = 1099,       // anything else
 };

@@ -14,9 +14,9 @@ void SendLiteral(KeyHost& host, std::string_view text) {
 }
 
 // Pause: the clipboard's text in capitals, typed literally.
+// Pause: queued in order; the host reads the clipboard once the callback has returned.
 void TypeClipboardInCapitals(KeyHost& host) {
-    const std::string clip = host.ReadClipboardText();
-    SendLiteral(host, host.ToUpper(clip));
+    host.SendClipboardUpper();
 }
 
 bool AnyModifierDown(KeyHost& host) {
@@ -107,11 +107,10 @@ void Decide(const KeyEvent& e, const TransformSettings& s, KeyHost& host, Handle
             else
                 host.SendKeySequence(",");
             return;
-        case vk::kPause: {
+        case vk::kPause:
             consumed = true;
-            TypeClipboardInCapitals(host);
+            host.SendClipboardUpper();
             return;
-        }
         case vk::kSpace:
             consumed = true;
             host.SendKeySequence(SpaceOutput(s.mode, s.spaceToUnderscore));
@@ -122,6 +121,10 @@ void Decide(const KeyEvent& e, const TransformSettings& s, KeyHost& host, Handle
 }
 
 }  // namespace
+
+void KeyHost::SendClipboardUpper() {
+    SendLiteral(*this, ToUpper(ReadClipboardText()));
+}
 
 HandlerState& ProcessHandlerState() noexcept {
     static HandlerState state;

@@ -30,6 +30,9 @@ class KeyHost {
     // True while the keyboard focus is in a password box. A cached answer: never asks another
     // program. Hosts that do not watch the focus say no.
     virtual bool FocusInPasswordBox() { return false; }
+    // Pause: the clipboard's text in capitals, typed literally after everything queued so far.
+    // This reads the clipboard now; a host that types later may read it when its turn comes.
+    virtual void SendClipboardUpper();
 
   protected:
     ~KeyHost() = default;

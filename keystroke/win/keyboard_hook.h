@@ -31,6 +31,15 @@ bool InstallKeyboardHook(HINSTANCE instance, KeyHookClient& client);
 bool IsKeyboardHooked() noexcept;
 void RemoveKeyboardHook() noexcept;
 
+// The system removes a hook without notice (a late callback, some desktop switches). A watchdog
+// on the output window notices and installs it again within a second, showing the error box once
+// when that fails; the program's state display never changes for it.
+//
+// Test seam: removes the hook behind the module's back, as the system would.
+void TakeKeyboardHookAway() noexcept;
+// How often the watchdog has installed the hook again.
+unsigned KeyboardHookReinstalls() noexcept;
+
 // Measuring aid: called at the end of every hook callback with the event, whether it was
 // swallowed, and the callback's duration in QueryPerformanceCounter ticks. nullptr (the default)
 // turns it off.

@@ -105,13 +105,20 @@ void KeyOutputQueue::Wake(bool afterChunk) {
 void KeyOutputQueue::Enqueue(std::vector<INPUT> inputs) {
     if (inputs.empty()) return;
     pending_ += inputs.size();
-    batches_.push_back({std::move(inputs), 0, false});
+    batches_.push_back({std::move(inputs), 0, false, nullptr});
+    Wake(false);
+}
+
+void KeyOutputQueue::EnqueueDeferred(DeferredOutput make) {
+    Batch batch;
+    batch.make = std::move(make);
+    batches_.push_back(std::move(batch));
     Wake(false);
 }
 
 void KeyOutputQueue::EnqueueReplay(const KeyEvent& event, std::size_t mark) {
     const std::size_t vk = event.vkCode & 0xFF;
-    Batch batch{{ReplayInput(event)}, 0, true};
+    Batch batch{{ReplayInput(event)}, 0, true, nullptr};
     if (mark < batches_.size())
         batches_.insert(batches_.begin() + static_cast<std::ptrdiff_t>(mark), std::move(batch));
     else
@@ -136,7 +143,16 @@ void KeyOutputQueue::Drain() {
     // be afterwards. `sending_` keeps real keys waiting until the chunk is out.
     chunk_.clear();
     while (chunk_.size() < kChunk && !batches_.empty()) {
+        if (batches_.front().make) {
+            if (!chunk_.empty()) break;  // what came before goes out first
+            MakeFront();
+            continue;
+        }
         Batch& b = batches_.front();
+        if (b.inputs.empty()) {  // a deferred output that made nothing
+            batches_.pop_front();
+            continue;
+        }
         const std::size_t n = std::min(kChunk - chunk_.size(), b.inputs.size() - b.next);
         chunk_.insert(chunk_.end(), b.inputs.begin() + static_cast<std::ptrdiff_t>(b.next),
                       b.inputs.begin() + static_cast<std::ptrdiff_t>(b.next + n));
@@ -145,6 +161,10 @@ void KeyOutputQueue::Drain() {
             if (b.replay) --heldCount_[b.inputs.front().ki.wVk & 0xFF];
             batches_.pop_front();
         }
+    }
+    if (chunk_.empty()) {
+        if (!batches_.empty()) Wake(true);
+        return;
     }
     pending_ -= chunk_.size();
     sending_ = true;
@@ -164,6 +184,29 @@ void KeyOutputQueue::Drain() {
                        "The system refused the keystrokes (error " + std::to_string(error) + ").");
     }
     if (!batches_.empty()) Wake(true);
+}
+
+// `sending_` holds while the records are made: real keys the system delivers meanwhile (a wait
+// for another program lets it) queue behind this output, and no second Drain starts.
+void KeyOutputQueue::MakeFront() {
+    DeferredOutput make = std::move(batches_.front().make);
+    batches_.front().make = nullptr;
+    sending_ = true;
+    try {
+        batches_.front().inputs = make();
+    } catch (...) {
+        sending_ = false;
+        batches_.pop_front();
+        if (!batches_.empty()) {
+            try {
+                Wake(true);
+            } catch (...) {
+            }
+        }
+        throw;
+    }
+    sending_ = false;
+    pending_ += batches_.front().inputs.size();
 }
 
 void KeyOutputQueue::Clear() noexcept {

@@ -22,6 +22,9 @@ std::vector<INPUT> BuildInputs(const std::vector<KeyStroke>& strokes);
 // A real key event typed again as it came (same key, scan code, press or release, extended flag).
 INPUT ReplayInput(const KeyEvent& event) noexcept;
 
+// Makes an output's records when its turn comes (see KeyOutputQueue::EnqueueDeferred).
+using DeferredOutput = std::function<std::vector<INPUT>()>;
+
 // Sends records to the system; returns how many it accepted. SendInput in the program.
 using InputSender = std::function<UINT(std::span<INPUT>)>;
 
@@ -40,6 +43,11 @@ class KeyOutputQueue {
     KeyOutputQueue(InputSender send, DrainRequest wake);
 
     void Enqueue(std::vector<INPUT> inputs);
+    // An output whose records are made only when everything queued before it has been sent, by a
+    // Drain, never inside the hook callback: `make` may wait (the clipboard's owner may render
+    // late). Keys arriving meanwhile queue behind it. When `make` throws, only this output is
+    // dropped and Drain rethrows after the rest has been scheduled.
+    void EnqueueDeferred(DeferredOutput make);
     // A held-back real key, typed in its turn: at the end of the queue, or ahead of everything
     // enqueued since Mark() returned `mark`.
     void EnqueueReplay(const KeyEvent& event, std::size_t mark = SIZE_MAX);
@@ -67,7 +75,10 @@ class KeyOutputQueue {
         std::vector<INPUT> inputs;
         std::size_t next = 0;  // first record not yet sent
         bool replay = false;
+        DeferredOutput make;  // set until the records have been made
     };
+    // Makes the records of the deferred output at the front of the queue.
+    void MakeFront();
     void Wake(bool afterChunk);
 
     InputSender send_;

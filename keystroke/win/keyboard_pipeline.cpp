@@ -29,8 +29,8 @@ std::array<std::uint32_t, 3> PhysicalKeys(std::uint32_t vk) noexcept {
 class ClipboardSession {
   public:
     explicit ClipboardSession(HWND owner) {
-        // Another program may hold the clipboard for a moment; a few short tries, no more, since
-        // this runs inside the hook callback.
+        // Another program may hold the clipboard for a moment; a few short tries, no more: the
+        // thread that runs the hook waits meanwhile.
         for (int attempt = 0; attempt < 4 && !open_; ++attempt) {
             if (attempt > 0) Sleep(2);
             open_ = OpenClipboard(owner) != FALSE;
@@ -171,6 +171,7 @@ void KeyPipeline::NotePress(const KeyEvent& event) noexcept {
     if (event.vkCode == heldVk_) return;  // a repeat
     heldVk_ = event.vkCode;
     pressReported_ = false;
+    ++press_;
 }
 
 // A failure of the key being handled. Each repeat of a held key would fail the same way and stack
@@ -224,6 +225,31 @@ void KeyPipeline::SendKeySequence(std::string_view notation) {
 std::string KeyPipeline::ReadClipboardText() {
     return ReadClipboardUnicodeText(clipboardOwner_);
 }
+// Pause takes its place in the queue at once; the clipboard is read when its turn comes, by the
+// output window after the callback has returned. Reading it inside the callback would make every
+// key on the desktop wait for a clipboard owner that renders late, and the system removes a hook
+// that keeps it waiting.
+void KeyPipeline::SendClipboardUpper() {
+    const std::uint64_t press = press_;
+    output_.EnqueueDeferred([this, press] { return MakeClipboardOutput(press); });
+}
+
+// A held Pause queues one read per repeat; when the clipboard stays locked they all fail, and the
+// press shows one box for them. A failed read types nothing; what follows still goes out.
+std::vector<INPUT> KeyPipeline::MakeClipboardOutput(std::uint64_t press) {
+    try {
+        const std::string upper = UpperCaseText(ReadClipboardUnicodeText(clipboardOwner_));
+        if (upper.empty()) return {};
+        return BuildInputs(ToKeyStrokes(ParseKeySequence(EscapeKeySequence(upper))));
+    } catch (...) {
+        const ErrorReport r =
+            CurrentErrorReport(kErrUnexpected, "Unexpected failure while reading the clipboard.");
+        if (press != clipboardFailedPress_) client_.PostError(r.number, r.description);
+        clipboardFailedPress_ = press;
+        return {};
+    }
+}
+
 std::string KeyPipeline::ReadAutoText() {
     return client_.ReadAutoText();
 }

@@ -44,6 +44,8 @@ class KeyPipeline final : private KeyHost {
     const PersonalAlphabet& Personal() override;
     void ReportError(int number, const std::string& description) noexcept override;
     bool FocusInPasswordBox() override;
+    void SendClipboardUpper() override;
+    std::vector<INPUT> MakeClipboardOutput(std::uint64_t press);
 
     bool Process(const KeyEvent& event, bool swallowed) noexcept;
     void NotePress(const KeyEvent& event) noexcept;
@@ -59,6 +61,8 @@ class KeyPipeline final : private KeyHost {
     std::vector<KeyEvent> late_;  // keys that arrived while a callback was under way
     std::uint32_t heldVk_ = 0;    // the key last pressed while it is held, 0 after its release
     bool pressReported_ = false;  // a failure of the current press was posted
+    std::uint64_t press_ = 0;     // counts presses (a held key's repeats are one press)
+    std::uint64_t clipboardFailedPress_ = UINT64_MAX;  // the press whose Pause last failed
 };
 
 // The clipboard's CF_UNICODETEXT as UTF-8; empty when it holds no text. Throws

@@ -143,6 +143,22 @@ TEST_F(HandleKeyTest, PauseWithEmptyClipboardIsConsumedAndTypesNothing) {
     EXPECT_TRUE(host.sent.empty());
 }
 
+// A host that types later takes Pause's place in its queue and reads the clipboard itself when
+// the turn comes: the handler must not read it (the owner may render late).
+TEST_F(HandleKeyTest, PauseLeavesTheClipboardReadToAHostThatTypesLater) {
+    struct DeferringHost : test::FakeHost {
+        int queued = 0;
+        std::string ReadClipboardText() override {
+            ADD_FAILURE() << "the handler read the clipboard";
+            return {};
+        }
+        void SendClipboardUpper() override { ++queued; }
+    } deferring;
+    EXPECT_TRUE(HandleKey(Down(vk::kPause), settings, deferring, state));
+    EXPECT_EQ(deferring.queued, 1);
+    EXPECT_TRUE(deferring.sent.empty());
+}
+
 TEST_F(HandleKeyTest, FailureAfterTheDecisionToConsumeKeepsTheKeyConsumed) {
     host.failSendAfter = 0;
     EXPECT_TRUE(Press('A'));

@@ -19,7 +19,7 @@ endif()
 set(system_dlls
     kernel32 user32 gdi32 comctl32 comdlg32 shell32 shlwapi advapi32 ole32 oleaut32 uxtheme
     winmm msvcrt ucrtbase version shcore dwmapi imm32 ntdll psapi powrprof wbemuuid setupapi
-    crypt32 bcrypt ws2_32 wininet urlmon)
+    crypt32 bcrypt ws2_32 wininet urlmon wtsapi32)
 set(bad "")
 foreach(line IN LISTS lines)
     string(REGEX REPLACE "^DLL Name: *" "" dll "${line}")

@@ -2,6 +2,7 @@
 // None of these needs a display: the windows here are never shown.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "app_error.h"
@@ -36,6 +37,82 @@ TEST(KeyboardHook, InstallsOnceAndRemoves) {
     EXPECT_FALSE(IsKeyOutputBusy());
     RemoveKeyboardHook();  // nothing left to remove: harmless
     EXPECT_FALSE(IsKeyboardHooked());
+}
+
+// Runs this thread's messages (the hook, the output window's timers) for `ms` milliseconds or
+// until `done` says so.
+template <typename Done>
+bool PumpUntil(DWORD ms, Done done) {
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < ms) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        if (done()) return true;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+    return done();
+}
+
+int g_seen = 0;
+void CountEvents(const KeyEvent&, bool, LONGLONG) noexcept {
+    ++g_seen;
+}
+
+// Input the hook can see: a synthetic key (it passes the hook untransformed).
+void SendKey(WORD vk) {
+    INPUT in[2]{};
+    in[0].type = in[1].type = INPUT_KEYBOARD;
+    in[0].ki.wVk = in[1].ki.wVk = vk;
+    in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    ASSERT_EQ(SendInput(2, in, sizeof(INPUT)), 2u);
+}
+
+// Input the keyboard hook never sees.
+void NudgeMouse() {
+    INPUT in{};
+    in.type = INPUT_MOUSE;
+    in.mi.dwFlags = MOUSEEVENTF_MOVE;
+    ASSERT_EQ(SendInput(1, &in, sizeof in), 1u);
+}
+
+// Windows removes a hook without notice; the watchdog puts it back within a second of the next
+// input. Input the keyboard hook cannot see (the mouse) while it is alive changes nothing.
+TEST(KeyboardHook, TheWatchdogPutsBackAHookTheSystemTookAway) {
+    NullClient client;
+    ASSERT_TRUE(InstallKeyboardHook(GetModuleHandleW(nullptr), client));
+    SetKeyHookObserver(CountEvents);
+    g_seen = 0;
+    SendKey(VK_F24);
+    const bool hookSeesSynthetic = PumpUntil(1000, [] { return g_seen > 0; });
+    if (!hookSeesSynthetic) {
+        SetKeyHookObserver(nullptr);
+        RemoveKeyboardHook();
+        GTEST_SKIP() << "synthetic keys do not reach the hook here (no display driver?)";
+    }
+
+    NudgeMouse();
+    PumpUntil(800, [] { return false; });
+    EXPECT_EQ(KeyboardHookReinstalls(), 0u) << "a live hook was reinstalled for mouse input";
+
+    TakeKeyboardHookAway();
+    g_seen = 0;
+    SendKey(VK_F24);  // nobody sees it: the hook is gone
+    PumpUntil(100, [] { return false; });
+    EXPECT_EQ(g_seen, 0) << "the seam did not take the hook away";
+    const DWORD start = GetTickCount();
+    EXPECT_TRUE(PumpUntil(1500, [] { return KeyboardHookReinstalls() == 1; }));
+    const DWORD reaction = GetTickCount() - start;
+    EXPECT_LE(reaction, 1000u);
+    std::printf("[ figures  ] hook reinstalled %lu ms after the first input it missed\n",
+                static_cast<unsigned long>(reaction));
+
+    g_seen = 0;
+    SendKey(VK_F24);
+    EXPECT_TRUE(PumpUntil(1000, [] { return g_seen > 0; })) << "the new hook sees nothing";
+    PumpUntil(600, [] { return false; });
+    EXPECT_EQ(KeyboardHookReinstalls(), 1u) << "reinstalled again with the hook alive";
+    SetKeyHookObserver(nullptr);
+    RemoveKeyboardHook();
 }
 
 bool IsTopmost(HWND w) {

@@ -5,7 +5,10 @@
 // afterwards (as Windows does), and real keys typed in between.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <utility>
 #include <string>
@@ -367,6 +370,147 @@ TEST_P(KeyPipelineOrder, PauseTypesTheClipboardInCapitalsLiterallyThenTheKeysAft
     // The release of Pause and the 1 key wait behind the clipboard's text.
     EXPECT_EQ(sys.received, "u+00C9 u+007B u+0058 u+007D u+007E ^19 v49 ^49");
     EXPECT_TRUE(sys.client.errors.empty());
+}
+
+// A clipboard owner in another thread that renders its text only when asked, and slowly, as a
+// busy spreadsheet or a remote session does.
+class SlowClipboardOwner {
+  public:
+    SlowClipboardOwner(std::wstring text, DWORD renderMs) : text_(std::move(text)), ms_(renderMs) {
+        thread_.Reset(CreateThread(nullptr, 0, Run, this, 0, nullptr));
+        WaitForSingleObject(ready_.Get(), 10000);
+    }
+    ~SlowClipboardOwner() {
+        if (window_) PostMessageW(window_, WM_CLOSE, 0, 0);
+        WaitForSingleObject(thread_.Get(), 10000);
+    }
+    SlowClipboardOwner(const SlowClipboardOwner&) = delete;
+    SlowClipboardOwner& operator=(const SlowClipboardOwner&) = delete;
+    bool Owns() const noexcept { return owns_; }
+    int Renders() const noexcept { return renders_; }
+
+  private:
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+        auto* self = reinterpret_cast<SlowClipboardOwner*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+        if (msg == WM_RENDERFORMAT && self && wParam == CF_UNICODETEXT) {
+            Sleep(self->ms_);
+            const std::size_t bytes = (self->text_.size() + 1) * sizeof(wchar_t);
+            HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, bytes);
+            memcpy(GlobalLock(mem), self->text_.c_str(), bytes);
+            GlobalUnlock(mem);
+            SetClipboardData(CF_UNICODETEXT, mem);
+            ++self->renders_;
+            return 0;
+        }
+        if (msg == WM_CLOSE) {
+            DestroyWindow(hwnd);
+            PostQuitMessage(0);
+            return 0;
+        }
+        return DefWindowProcW(hwnd, msg, wParam, lParam);
+    }
+    static DWORD WINAPI Run(void* arg) {
+        auto* self = static_cast<SlowClipboardOwner*>(arg);
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = Proc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"VexaglyphSlowClipboardOwner";
+        RegisterClassExW(&wc);
+        self->window_ = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                                        nullptr, wc.hInstance, nullptr);
+        SetWindowLongPtrW(self->window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+        if (self->window_ && OpenClipboard(self->window_)) {
+            EmptyClipboard();
+            self->owns_ = SetClipboardData(CF_UNICODETEXT, nullptr) == nullptr &&
+                          GetClipboardOwner() == self->window_;
+            CloseClipboard();
+        }
+        SetEvent(self->ready_.Get());
+        MSG msg;
+        while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+        return 0;
+    }
+
+    std::wstring text_;
+    DWORD ms_;
+    HWND window_ = nullptr;
+    bool owns_ = false;
+    int renders_ = 0;
+    OwnedHandle ready_{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    OwnedHandle thread_;
+};
+
+double MsSince(const LARGE_INTEGER& start) {
+    LARGE_INTEGER now{}, freq{};
+    QueryPerformanceCounter(&now);
+    QueryPerformanceFrequency(&freq);
+    return static_cast<double>(now.QuadPart - start.QuadPart) * 1000.0 /
+           static_cast<double>(freq.QuadPart);
+}
+
+// The callback never reads the clipboard: Pause and the keys after it return at once though the
+// owner takes 2 s to render; the text comes out first when the output window gets its turn.
+TEST_P(KeyPipelineOrder, PauseNeverWaitsForASlowClipboardOwnerInsideTheCallback) {
+    FakeSystem sys(GetParam());
+    SlowClipboardOwner owner(L"ab", 2000);
+    ASSERT_TRUE(owner.Owns()) << "delayed rendering could not be set up";
+    double slowest = 0;
+    const auto timed = [&](std::uint32_t vk, bool up) {
+        LARGE_INTEGER start{};
+        QueryPerformanceCounter(&start);
+        sys.Type(vk, up);
+        slowest = std::max(slowest, MsSince(start));
+    };
+    for (std::uint32_t vk : {std::uint32_t{VK_PAUSE}, std::uint32_t{'1'}, std::uint32_t{'A'}}) {
+        timed(vk, false);
+        timed(vk, true);
+    }
+    EXPECT_EQ(owner.Renders(), 0) << "the clipboard was read inside a callback";
+    EXPECT_LT(slowest, 50.0) << "a callback waited";
+    std::printf("[ figures  ] slowest of 6 callbacks with a 2 s clipboard owner: %.3f ms\n",
+                slowest);
+    LARGE_INTEGER start{};
+    QueryPerformanceCounter(&start);
+    sys.RunMessages();
+    const double drained = MsSince(start);
+    EXPECT_EQ(owner.Renders(), 1);
+    EXPECT_GE(drained, 1900.0) << "the owner did not make the read wait";
+    EXPECT_EQ(sys.received, "u+0041 u+0042 ^19 v49 ^49 u+0034 ^65");
+    EXPECT_TRUE(sys.client.errors.empty());
+}
+
+// Holds the clipboard open from another thread until told to let go.
+DWORD WINAPI HoldClipboardOpen(void* arg) {
+    auto* events = static_cast<HANDLE*>(arg);
+    OwnedWindow window(
+        CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr));
+    const bool open = OpenClipboard(window.Get()) != FALSE;
+    SetEvent(events[0]);
+    WaitForSingleObject(events[1], 10000);
+    if (open) CloseClipboard();
+    return 0;
+}
+
+// A clipboard that stays locked: error 1003 once for the press (a held Pause repeats), nothing
+// typed for it, and the keys after it still come out.
+TEST_P(KeyPipelineOrder, ALockedClipboardReportsOncePerPressAndTheKeysAfterItStillGoOut) {
+    FakeSystem sys(GetParam());
+    OwnedHandle opened(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    OwnedHandle release(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    HANDLE events[2] = {opened.Get(), release.Get()};
+    OwnedHandle holder(CreateThread(nullptr, 0, HoldClipboardOpen, events, 0, nullptr));
+    ASSERT_EQ(WaitForSingleObject(opened.Get(), 10000), WAIT_OBJECT_0);
+    for (int repeat = 0; repeat < 5; ++repeat) sys.Type(VK_PAUSE);
+    sys.Type(VK_PAUSE, true);
+    sys.Press('A');
+    sys.Press(VK_PAUSE);
+    sys.RunMessages();
+    SetEvent(release.Get());
+    WaitForSingleObject(holder.Get(), 10000);
+    EXPECT_EQ(sys.client.errors, (std::vector<int>{kErrClipboard, kErrClipboard}));
+    EXPECT_EQ(sys.received, "^19 u+0034 ^65 ^19");
+    EXPECT_FALSE(sys.pipeline->Output().Busy());
 }
 
 TEST_P(KeyPipelineOrder, F8TogglesAndPassesAndInactiveKeysPass) {

@@ -6,17 +6,25 @@
 //   vexaglyph-hookbench.exe --target OUTDIR   the target window "Vexaglyph hookbench"
 //
 // Keys (they pass the hook untouched):  F9  forget the samples and clear the text box;
-// F6  write OUTDIR\report-F6.txt and forget the samples (the text box keeps its text);
-// F7  open the program's about window over the hook's window (modal, as the program opens it);
-// F11  write OUTDIR\report.txt and quit both.
-// Every 100 ms the hook writes OUTDIR\hook-status.txt ("busy=0|1 samples=N errors=N") and the
-// target OUTDIR\target-status.txt ("chars=N") and, when it changed, OUTDIR\text.txt (UTF-8).
+// F11  write OUTDIR\report.txt and quit both;  F3  write OUTDIR\report-F3.txt and forget the
+// samples (the text box keeps its text);  F4  open the program's about window over the hook's
+// window (modal, as the program opens it);  F6  write OUTDIR\keys.csv (the real key-downs
+// since F9: "qpc,vk,consumed,ticks", qpc when the callback began) and have the target write
+// OUTDIR\chars.csv (every WM_CHAR its box got since F9: "qpc,code"; both in the same
+// QueryPerformanceCounter time);  F7  take the hook away behind the program's back, as Windows
+// does with a late hook;  F5  make the clipboard's owner a thread of the hook's process that
+// takes 2 s to render its text ("SLOW CLIPBOARD OWNER") when asked.
+// Every 100 ms the hook writes OUTDIR\hook-status.txt ("busy=0|1 samples=N errors=N
+// reinstalls=N slow=0|1") and the target OUTDIR\target-status.txt ("chars=N dumps=N") and, when
+// it changed, OUTDIR\text.txt (UTF-8).
 #include <windows.h>
 #include <shellapi.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <optional>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,8 +52,11 @@ struct Sample {
 
 constexpr UINT kReset = WM_APP + 10;
 constexpr UINT kFinish = WM_APP + 11;
-constexpr UINT kMark = WM_APP + 12;
-constexpr UINT kOpenAbout = WM_APP + 13;
+constexpr UINT kDump = WM_APP + 12;
+constexpr UINT kTakeAway = WM_APP + 13;
+constexpr UINT kSlowClipboard = WM_APP + 14;
+constexpr UINT kMark = WM_APP + 15;
+constexpr UINT kOpenAbout = WM_APP + 16;
 constexpr UINT_PTR kStatusTimer = 1;
 constexpr wchar_t kTargetTitle[] = L"Vexaglyph hookbench";
 
@@ -89,6 +100,16 @@ int RunMessageLoop() {
 
 HWND g_edit = nullptr;
 int g_writtenLength = -1;
+std::vector<std::pair<LONGLONG, WPARAM>> g_chars;  // the box's WM_CHARs since F9
+int g_dumps = 0;
+
+void WriteChars() {
+    std::string out;
+    for (const auto& [at, code] : g_chars)
+        out += std::to_string(at) + "," + std::to_string(code) + "\n";
+    WriteFileText(L"chars.csv", out);
+    ++g_dumps;
+}
 
 void WriteTargetStatus() {
     const int n = GetWindowTextLengthW(g_edit);
@@ -99,7 +120,8 @@ void WriteTargetStatus() {
         WriteFileText(L"text.txt", vx::win::Narrow(text));
         g_writtenLength = n;
     }
-    WriteFileText(L"target-status.txt", "chars=" + std::to_string(n) + "\n");
+    WriteFileText(L"target-status.txt",
+                  "chars=" + std::to_string(n) + " dumps=" + std::to_string(g_dumps) + "\n");
 }
 
 LRESULT CALLBACK TargetProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -115,6 +137,11 @@ LRESULT CALLBACK TargetProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         case kReset:
             SetWindowTextW(g_edit, L"");
+            g_chars.clear();
+            WriteTargetStatus();
+            return 0;
+        case kDump:
+            WriteChars();
             WriteTargetStatus();
             return 0;
         case WM_DESTROY:
@@ -138,7 +165,18 @@ int RunTarget(HINSTANCE instance) {
     SetFocus(g_edit);
     SetTimer(main, kStatusTimer, 100, nullptr);
     WriteTargetStatus();
-    return RunMessageLoop();
+    g_chars.reserve(400000);
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        if (msg.message == WM_CHAR && msg.hwnd == g_edit && g_chars.size() < g_chars.capacity()) {
+            LARGE_INTEGER now{};
+            QueryPerformanceCounter(&now);
+            g_chars.push_back({now.QuadPart, msg.wParam});
+        }
+        DispatchMessageW(&msg);
+    }
+    return 0;
 }
 
 // ---- The hook
@@ -183,8 +221,11 @@ void Observe(const KeyEvent& e, bool consumed, LONGLONG ticks) noexcept {
     const bool realDown = (e.flags & (vx::kFlagInjected | vx::kFlagUp)) == 0;
     if (realDown && e.vkCode == VK_F9) PostMessageW(g_hookWindow, kReset, 0, 0);
     if (realDown && e.vkCode == VK_F11) PostMessageW(g_hookWindow, kFinish, 0, 0);
-    if (realDown && e.vkCode == VK_F6) PostMessageW(g_hookWindow, kMark, 0, 0);
-    if (realDown && e.vkCode == VK_F7) PostMessageW(g_hookWindow, kOpenAbout, 0, 0);
+    if (realDown && e.vkCode == VK_F6) PostMessageW(g_hookWindow, kDump, 0, 0);
+    if (realDown && e.vkCode == VK_F7) PostMessageW(g_hookWindow, kTakeAway, 0, 0);
+    if (realDown && e.vkCode == VK_F5) PostMessageW(g_hookWindow, kSlowClipboard, 0, 0);
+    if (realDown && e.vkCode == VK_F3) PostMessageW(g_hookWindow, kMark, 0, 0);
+    if (realDown && e.vkCode == VK_F4) PostMessageW(g_hookWindow, kOpenAbout, 0, 0);
 }
 
 double Ms(LONGLONG ticks) {
@@ -263,7 +304,7 @@ std::string Report() {
         }
         char buf[200];
         snprintf(buf, sizeof buf,
-                 "Pause callback (reads the clipboard, queues the output): %.3f ms\n",
+                 "Pause callback (queues the clipboard's output, read later): %.3f ms\n",
                  Ms(g_samples[pause].ticks));
         out += buf;
         out += "every callback while the Pause output drained: " + Stats(during) + "\n";
@@ -277,10 +318,53 @@ std::string Report() {
     return out;
 }
 
+// The real key-downs since F9: when their callback began, the key, whether it was swallowed,
+// and the callback's duration. The first line gives the counter's frequency.
+void WriteKeys() {
+    LARGE_INTEGER freq{};
+    QueryPerformanceFrequency(&freq);
+    std::string out = "#freq=" + std::to_string(freq.QuadPart) + "\n";
+    for (const Sample& s : g_samples)
+        if ((s.flags & (vx::kFlagInjected | vx::kFlagUp)) == 0)
+            out += std::to_string(s.at - s.ticks) + "," + std::to_string(s.vk) + "," +
+                   (s.consumed ? "1" : "0") + "," + std::to_string(s.ticks) + "\n";
+    WriteFileText(L"keys.csv", out);
+}
+
+// A clipboard owner that renders late: a thread with its own window that promises text and
+// sleeps 2 s when asked for it.
+LRESULT CALLBACK SlowOwnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_RENDERFORMAT && wParam == CF_UNICODETEXT) {
+        Sleep(2000);
+        static const wchar_t text[] = L"slow clipboard owner";
+        HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, sizeof text);
+        memcpy(GlobalLock(mem), text, sizeof text);
+        GlobalUnlock(mem);
+        SetClipboardData(CF_UNICODETEXT, mem);
+        return 0;
+    }
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+std::atomic<bool> g_slowOwner{false};
+
+DWORD WINAPI RunSlowOwner(void*) {
+    const HWND owner = MakeWindow(GetModuleHandleW(nullptr), SlowOwnerProc,
+                                  L"VexaglyphHookbenchSlowOwner", L"", HWND_MESSAGE);
+    if (owner && OpenClipboard(owner)) {
+        EmptyClipboard();
+        SetClipboardData(CF_UNICODETEXT, nullptr);
+        CloseClipboard();
+        g_slowOwner = true;
+    }
+    return static_cast<DWORD>(RunMessageLoop());
+}
+
 void WriteHookStatus() {
-    char buf[120];
-    snprintf(buf, sizeof buf, "busy=%d samples=%zu errors=%d\n", vx::win::IsKeyOutputBusy() ? 1 : 0,
-             g_samples.size(), g_errors);
+    char buf[160];
+    snprintf(buf, sizeof buf, "busy=%d samples=%zu errors=%d reinstalls=%u slow=%d\n",
+             vx::win::IsKeyOutputBusy() ? 1 : 0, g_samples.size(), g_errors,
+             vx::win::KeyboardHookReinstalls(), g_slowOwner.load() ? 1 : 0);
     WriteFileText(L"hook-status.txt", buf);
 }
 
@@ -295,8 +379,19 @@ LRESULT CALLBACK HookWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
                 PostMessageW(target, kReset, 0, 0);
             WriteHookStatus();
             return 0;
+        case kDump:
+            WriteKeys();
+            if (HWND target = FindWindowW(nullptr, kTargetTitle)) PostMessageW(target, kDump, 0, 0);
+            return 0;
+        case kTakeAway:
+            vx::win::TakeKeyboardHookAway();
+            return 0;
+        case kSlowClipboard:
+            if (HANDLE t = CreateThread(nullptr, 0, RunSlowOwner, nullptr, 0, nullptr))
+                CloseHandle(t);
+            return 0;
         case kMark:
-            WriteFileText(L"report-F6.txt", Report());
+            WriteFileText(L"report-F3.txt", Report());
             g_samples.clear();
             return 0;
         case kOpenAbout: {
