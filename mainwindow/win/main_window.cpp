@@ -851,8 +851,21 @@ void MainWindow::Load() {
     folder.resize(folder.find_last_of(L"\\/") == std::wstring::npos ? 0
                                                                     : folder.find_last_of(L"\\/"));
     // A value that cannot be used ends the load at its step; the window is shown all the same.
-    if (!Guarded(hwnd_, [&] { RunMainWindowLoad(store_, *this, Narrow(folder)); }))
-        startMinimized_ = false;  // after a failed load the window is there to be seen
+    if (!Guarded(hwnd_, [&] { RunMainWindowLoad(store_, *this, Narrow(folder)); })) {
+        // A stored value the load could not use stopped it there (the box has told the user):
+        // the window is shown, and the program still works with what it has (hook, tray icon),
+        // so that the value can be mended through the preferences.
+        startMinimized_ = false;
+        if (!IsKeyboardHooked()) {
+            bool guardPasswords = true;  // the default, when its own value is the bad one
+            try {
+                guardPasswords = ReadGuardPasswordsSetting(store_);
+            } catch (const std::exception&) {
+            }
+            Guarded(hwnd_, [&] { InstallHook(guardPasswords); });
+        }
+        if (!trayAdded_) RefreshTrayIcon();
+    }
     SendMessageW(hwnd_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
     ShowWindow(hwnd_, startMinimized_ ? SW_SHOWMINNOACTIVE : SW_SHOW);
     UpdateWindow(hwnd_);
