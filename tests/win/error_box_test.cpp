@@ -16,21 +16,21 @@
 namespace vx::win {
 namespace {
 
+BOOL CALLBACK CollectErrorBox(HWND w, LPARAM out) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    wchar_t cls[16] = {}, title[16] = {};
+    GetClassNameW(w, cls, 16);
+    InternalGetWindowText(w, title, 16);  // sends nothing to the box's thread
+    if (pid == GetCurrentProcessId() && IsWindowVisible(w) && std::wstring(cls) == L"#32770" &&
+        std::wstring(title) == L"ERROR!")
+        reinterpret_cast<std::vector<HWND>*>(out)->push_back(w);
+    return TRUE;
+}
+
 std::vector<HWND> ErrorBoxesOfThisProcess() {
     std::vector<HWND> boxes;
-    EnumWindows(
-        [](HWND w, LPARAM out) -> BOOL {
-            DWORD pid = 0;
-            GetWindowThreadProcessId(w, &pid);
-            wchar_t cls[16] = {}, title[16] = {};
-            GetClassNameW(w, cls, 16);
-            InternalGetWindowText(w, title, 16);  // sends nothing to the box's thread
-            if (pid == GetCurrentProcessId() && IsWindowVisible(w) &&
-                std::wstring(cls) == L"#32770" && std::wstring(title) == L"ERROR!")
-                reinterpret_cast<std::vector<HWND>*>(out)->push_back(w);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&boxes));
+    EnumWindows(CollectErrorBox, reinterpret_cast<LPARAM>(&boxes));
     return boxes;
 }
 

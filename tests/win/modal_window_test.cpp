@@ -41,6 +41,19 @@ HWND PlainWindow(HWND owner, const wchar_t* title) {
                            100, owner, nullptr, nullptr, nullptr);
 }
 
+LRESULT CALLBACK NotePing(HWND h, UINT m, WPARAM w, LPARAM l, UINT_PTR, DWORD_PTR flag) {
+    if (m == WM_APP + 7) *reinterpret_cast<bool*>(flag) = true;
+    return DefSubclassProc(h, m, w, l);
+}
+
+LRESULT CALLBACK DestroyOnClose(HWND h, UINT m, WPARAM w, LPARAM l, UINT_PTR, DWORD_PTR) {
+    if (m == WM_CLOSE) {
+        DestroyWindow(h);
+        return 0;
+    }
+    return DefSubclassProc(h, m, w, l);
+}
+
 class ModalWindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -63,13 +76,7 @@ TEST_F(ModalWindowTest, OwnerIsDisabledWhileOpenAndOtherWindowsKeepGettingMessag
     // The owner's messages arrive through the modal loop (the keyboard hook's output and the
     // main window's posted displays depend on it).
     OwnedWindow other(PlainWindow(nullptr, L"other"));
-    SetWindowSubclass(
-        other.Get(),
-        [](HWND h, UINT m, WPARAM w, LPARAM l, UINT_PTR, DWORD_PTR flag) -> LRESULT {
-            if (m == WM_APP + 7) *reinterpret_cast<bool*>(flag) = true;
-            return DefSubclassProc(h, m, w, l);
-        },
-        1, reinterpret_cast<DWORD_PTR>(&posted));
+    SetWindowSubclass(other.Get(), NotePing, 1, reinterpret_cast<DWORD_PTR>(&posted));
     Script({[&] {
                 ownerEnabledInside = IsWindowEnabled(owner_.Get()) != FALSE;
                 PostMessageW(other.Get(), kPing, 0, 0);
@@ -138,16 +145,7 @@ TEST_F(ModalWindowTest, NestedWindowsAreOwnedByTheInnermostAndCloseInnermostFirs
         // A dialog-class window: WM_CLOSE from CloseAllSecondaryWindows must destroy it.
         outer = CreateWindowExW(WS_EX_TOOLWINDOW, L"#32770", L"outer", WS_POPUP | WS_CAPTION, 0, 0,
                                 100, 100, owner, nullptr, nullptr, nullptr);
-        SetWindowSubclass(
-            outer,
-            [](HWND h, UINT m, WPARAM w, LPARAM l, UINT_PTR, DWORD_PTR) -> LRESULT {
-                if (m == WM_CLOSE) {
-                    DestroyWindow(h);
-                    return 0;
-                }
-                return DefSubclassProc(h, m, w, l);
-            },
-            1, 0);
+        SetWindowSubclass(outer, DestroyOnClose, 1, 0);
         return outer;
     });
     EXPECT_EQ(innerOwner, outer);
