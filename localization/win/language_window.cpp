@@ -114,6 +114,10 @@ class LanguageWindow final : public FormWindow {
 
 }  // namespace
 
+const FormLook& LanguageLook() noexcept {
+    return kLook;
+}
+
 void OpenLanguageWindow(const SecondaryWindowContext& context) {
     RunModal(SecondaryWindow::Language, context.owner, [&](HWND owner) {
         return FormWindow::Open(new LanguageWindow(context), owner, "Idioma");

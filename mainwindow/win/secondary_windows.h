@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include "form_window.h"
 #include "key_event.h"
 #include "settings_store.h"
 
@@ -23,5 +24,10 @@ void OpenAboutWindow(const SecondaryWindowContext& context);        // frmAbout
 
 // Re-labels an open preferences window in the current language (nothing when none is open).
 void ApplyPreferencesTexts();
+
+// The control tables of the table-built windows (the layout tests measure their texts).
+const FormLook& PreferencesLook() noexcept;
+const FormLook& LanguageLook() noexcept;
+const FormLook& PersonalLook() noexcept;
 
 }  // namespace vx::win

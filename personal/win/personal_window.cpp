@@ -116,6 +116,10 @@ class PersonalWindow final : public FormWindow {
 
 }  // namespace
 
+const FormLook& PersonalLook() noexcept {
+    return kLook;
+}
+
 void OpenPersonalWindow(const SecondaryWindowContext& context) {
     RunModal(SecondaryWindow::Personal, context.owner, [&](HWND owner) {
         return FormWindow::Open(new PersonalWindow(context), owner, "Personal");

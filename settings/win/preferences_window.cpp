@@ -224,6 +224,10 @@ class PreferencesWindow final : public FormWindow {
 
 }  // namespace
 
+const FormLook& PreferencesLook() noexcept {
+    return kLook;
+}
+
 void OpenPreferencesWindow(const SecondaryWindowContext& context) {
     RunModal(SecondaryWindow::Preferences, context.owner, [&](HWND owner) {
         return FormWindow::Open(new PreferencesWindow(context), owner, "Preferences");

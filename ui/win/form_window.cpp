@@ -112,6 +112,7 @@ void FormWindow::ApplyDpi(UINT dpi) {
         font = MakeFont(c.font, symbol, dpi);
         if (!symbol)
             SendMessageW(Ctl(c.id), WM_SETFONT, reinterpret_cast<WPARAM>(font.Get()), TRUE);
+        if (c.kind == FormKind::Heading) FitHeading(c.id);
     }
     InvalidateRect(hwnd_, nullptr, TRUE);
 }
@@ -138,6 +139,31 @@ std::optional<int> FormWindow::IdOf(HWND control) const {
 
 void FormWindow::SetText(int id, const std::string& text) {
     SetWindowTextW(Ctl(id), Widen(text).c_str());
+    if (look_.controls[static_cast<std::size_t>(id)].kind == FormKind::Heading) FitHeading(id);
+}
+
+// A heading stays on its one line: where its font is wider than designed (a substitute for a
+// narrow face), it is drawn smaller, down to kHeadingMinPercent of its size.
+void FormWindow::FitHeading(int id) {
+    const FormControl& c = look_.controls[static_cast<std::size_t>(id)];
+    const std::wstring text = Widen(Text(id));
+    RECT box;
+    GetClientRect(Ctl(id), &box);
+    const WindowDC dc(Ctl(id));
+    for (int percent = 100; percent >= kHeadingMinPercent; percent -= 5) {
+        FontDef def = c.font;
+        def.centipoints = c.font.centipoints * percent / 100;
+        OwnedFont font = MakeFont(def, false, dpi_);
+        const HGDIOBJ old = SelectObject(dc.Get(), font.Get());
+        SIZE size{};
+        GetTextExtentPoint32W(dc.Get(), text.c_str(), static_cast<int>(text.size()), &size);
+        SelectObject(dc.Get(), old);
+        if (size.cx <= box.right - box.left - 4 || percent - 5 < kHeadingMinPercent) {
+            SendMessageW(Ctl(id), WM_SETFONT, reinterpret_cast<WPARAM>(font.Get()), TRUE);
+            fonts_[static_cast<std::size_t>(id)] = std::move(font);
+            return;
+        }
+    }
 }
 
 bool FormWindow::Checked(int id) const {

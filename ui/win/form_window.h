@@ -41,6 +41,9 @@ struct FormControl {
     bool border;        // text boxes: a sunken edge
 };
 
+// A heading whose text is wider than its box is drawn smaller, down to this share of its size.
+inline constexpr int kHeadingMinPercent = 80;
+
 struct FormLook {
     const wchar_t* className;
     int clientWidthTwips, clientHeightTwips;
@@ -109,6 +112,7 @@ class FormWindow {
     void ApplyDpi(UINT dpi);
     void Paint();
     bool HandleKey(UINT vk, HWND focus);
+    void FitHeading(int id);
 
     std::vector<HWND> controls_;
     HWND focus_ = nullptr;  // given back when the window is activated again

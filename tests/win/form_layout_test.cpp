@@ -1,0 +1,92 @@
+// Every text of the table-built windows fits its control, in every language, at 96, 120 and 144
+// dots per inch: measured with the controls' own fonts as the window creates them. Check boxes and
+// options keep room for their box; labels may wrap within their height; headings stay on one line
+// (drawn smaller where their face is substituted by a wider one, down to kHeadingMinPercent).
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "preferences_rules.h"
+#include "secondary_windows.h"
+#include "string_catalog.h"
+#include "win_util.h"
+#include "window_kit.h"
+
+namespace vx::win {
+namespace {
+
+struct Text {
+    const FormControl* control;
+    std::string text;
+};
+
+// Height in pixels that `text` needs in `control` at `dpi` (wrapped to its width), or -1 when a
+// single word is wider than the room.
+int NeededHeight(HDC dc, const FormControl& c, const std::string& text, UINT dpi, int* room) {
+    FontDef def = c.font;
+    if (c.kind == FormKind::Heading) def.centipoints = def.centipoints * kHeadingMinPercent / 100;
+    const OwnedFont font = MakeFont(def, false, dpi);
+    const HGDIOBJ old = SelectObject(dc, font.Get());
+    const RECT place = ScaleRect(c.rect, dpi);
+    int width = place.right - place.left;
+    if (c.kind == FormKind::CheckBox || c.kind == FormKind::Option)
+        width -= MulDiv(20, static_cast<int>(dpi), 96);  // the box and the gap after it
+    if (c.kind == FormKind::HelpLabel) width -= 2;
+    *room = width;
+    const std::wstring wide = Widen(text);
+    RECT r{0, 0, width, 0};
+    const UINT single = c.kind == FormKind::Heading ? DT_SINGLELINE : DT_WORDBREAK;
+    DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &r,
+              DT_CALCRECT | DT_NOPREFIX | DT_EDITCONTROL | single);
+    SelectObject(dc, old);
+    return r.right - r.left > width ? -1 : r.bottom - r.top;
+}
+
+std::vector<Text> TextsOf(int language) {
+    std::vector<Text> texts;
+    const FormLook& preferences = PreferencesLook();
+    const auto control = [&](PrefControl c) {
+        return &preferences.controls[static_cast<std::size_t>(static_cast<int>(c) - 1)];
+    };
+    for (const PrefTextStep& step : PreferencesTextSteps())
+        if (step.control != PrefControl::Window && step.property == PrefProperty::Caption)
+            texts.push_back(
+                {control(step.control), StringCatalog::LoadMessageOf(language, step.message)});
+    for (int hover = 68; hover <= 73; ++hover)
+        texts.push_back(
+            {control(PrefControl::lblAyuda), StringCatalog::LoadMessageOf(language, hover)});
+    const FormLook& languages = LanguageLook();
+    for (const LanguageRow& row : LanguageTable())
+        texts.push_back(
+            {&languages.controls[static_cast<std::size_t>(row.index)], std::string(row.ownName)});
+    for (const FormControl& c : PersonalLook().controls)
+        if (c.kind == FormKind::Label) texts.push_back({&c, std::string(c.caption)});
+    return texts;
+}
+
+TEST(FormLayout, EveryTextFitsItsControlInEveryLanguageAtEachDpi) {
+    const WindowDC screen(nullptr);
+    ASSERT_NE(screen.Get(), nullptr);
+    int checked = 0;
+    for (const UINT dpi : {96u, 120u, 144u})
+        for (int language = 0; language < kLanguageCount; ++language)
+            for (const Text& t : TextsOf(language)) {
+                int room = 0;
+                const int needed = NeededHeight(screen.Get(), *t.control, t.text, dpi, &room);
+                const RECT place = ScaleRect(t.control->rect, dpi);
+                const int height = place.bottom - place.top;
+                EXPECT_TRUE(needed >= 0 && needed <= height)
+                    << t.control->name << " at " << dpi << " dpi, "
+                    << LanguageTable()[static_cast<std::size_t>(language)].ownName << ": \""
+                    << t.text << "\" needs " << needed << " px of " << height << " (width " << room
+                    << ")";
+                ++checked;
+            }
+    EXPECT_GT(checked, 3 * 26 * 50);
+}
+
+}  // namespace
+}  // namespace vx::win
