@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "routed_window.h"
 #include "about_links.h"
 #include "app_error.h"
 #include "modal_window.h"
@@ -178,7 +179,8 @@ class AboutWindow {
     static HWND Open(AboutWindow* self, HWND owner);
 
   private:
-    static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+    friend LRESULT CALLBACK win::RoutedWindowProc<AboutWindow>(HWND, UINT, WPARAM, LPARAM);
+    void OnNcDestroy();
     LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
 
     void CreateChildren();
@@ -225,7 +227,7 @@ class AboutWindow {
 HWND AboutWindow::Open(AboutWindow* self, HWND owner) {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = WndProc;
+    wc.lpfnWndProc = RoutedWindowProc<AboutWindow>;
     wc.hInstance = self->context_.instance;
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     wc.lpszClassName = kClassName;
@@ -598,28 +600,9 @@ void AboutWindow::DrawChild(const DRAWITEMSTRUCT& di) {
     if (icon) DrawIconEx(di.hDC, r.left, r.top, icon.Get(), size, size, 0, nullptr, DI_NORMAL);
 }
 
-LRESULT CALLBACK AboutWindow::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_NCCREATE) {
-        auto* self =
-            static_cast<AboutWindow*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
-        self->hwnd_ = hwnd;
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    }
-    auto* self = reinterpret_cast<AboutWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (!self) return DefWindowProcW(hwnd, msg, wp, lp);
-    if (msg == WM_NCDESTROY) {
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-        delete self;
-        return DefWindowProcW(hwnd, msg, wp, lp);
-    }
-    LRESULT result = 0;
-    bool handled = false;
-    Guarded(hwnd, [&] {
-        result = self->HandleMessage(msg, wp, lp);
-        handled = true;
-    });
-    if (msg == WM_CREATE && !handled) return -1;  // unusable without its controls
-    return handled ? result : DefWindowProcW(hwnd, msg, wp, lp);
+// The window owns its object.
+void AboutWindow::OnNcDestroy() {
+    delete this;
 }
 
 LRESULT AboutWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {

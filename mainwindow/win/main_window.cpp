@@ -20,6 +20,7 @@
 #include "main_window_layout.h"
 #include "main_window_rules.h"
 #include "modal_window.h"
+#include "routed_window.h"
 #include "password_guard.h"
 #include "secondary_windows.h"
 #include "settings_keys.h"
@@ -79,7 +80,8 @@ class MainWindow final : public KeyHookClient, private MainWindowLoadSink {
     const PersonalAlphabet& Personal() override { return personal_; }
     void PostError(int number, const std::string& description) noexcept override;
 
-    static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+    friend LRESULT CALLBACK win::RoutedWindowProc<MainWindow>(HWND, UINT, WPARAM, LPARAM);
+    void OnNcDestroy();
 
   private:
     LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
@@ -192,7 +194,7 @@ class MainWindow final : public KeyHookClient, private MainWindowLoadSink {
 HWND MainWindow::Create() {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = WndProc;
+    wc.lpfnWndProc = RoutedWindowProc<MainWindow>;
     wc.hInstance = instance_;
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     wc.lpszClassName = kClassName;
@@ -874,32 +876,14 @@ void MainWindow::Load() {
 // ---- Message routing
 // ------------------------------------------------------------------------------
 
-LRESULT CALLBACK MainWindow::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_NCCREATE) {
-        auto* self = static_cast<MainWindow*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
-        self->hwnd_ = hwnd;
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+// The window owns this object once CreateWindowExW has succeeded; its end ends the program.
+void MainWindow::OnNcDestroy() {
+    if (g_main == this) g_main = nullptr;
+    hwnd_ = nullptr;
+    if (created_) {
+        delete this;
+        PostQuitMessage(0);
     }
-    auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (!self) return DefWindowProcW(hwnd, msg, wp, lp);
-    if (msg == WM_NCDESTROY) {
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-        if (g_main == self) g_main = nullptr;
-        self->hwnd_ = nullptr;
-        if (self->created_) {
-            delete self;
-            PostQuitMessage(0);
-        }
-        return DefWindowProcW(hwnd, msg, wp, lp);
-    }
-    LRESULT result = 0;
-    bool handled = false;
-    Guarded(hwnd, [&] {
-        result = self->HandleMessage(msg, wp, lp);
-        handled = true;
-    });
-    if (msg == WM_CREATE && !handled) return -1;  // the window is unusable without its controls
-    return handled ? result : DefWindowProcW(hwnd, msg, wp, lp);
 }
 
 LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {

@@ -5,6 +5,7 @@
 
 #include "app_error.h"
 #include "modal_window.h"
+#include "routed_window.h"
 
 namespace vx::win {
 
@@ -14,7 +15,7 @@ FormWindow::FormWindow(HINSTANCE instance, const FormLook& look)
 HWND FormWindow::Open(FormWindow* form, HWND owner, const std::string& caption) {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = WndProc;
+    wc.lpfnWndProc = RoutedWindowProc<FormWindow>;
     wc.hInstance = form->instance_;
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     wc.lpszClassName = form->look_.className;
@@ -204,27 +205,9 @@ bool FormWindow::HandleKey(UINT vk, HWND focus) {
     return OnKey(vk, id.value_or(-1));
 }
 
-LRESULT CALLBACK FormWindow::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_NCCREATE) {
-        auto* self = static_cast<FormWindow*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
-        self->hwnd_ = hwnd;
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    }
-    auto* self = reinterpret_cast<FormWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (!self) return DefWindowProcW(hwnd, msg, wp, lp);
-    if (msg == WM_NCDESTROY) {
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-        delete self;
-        return DefWindowProcW(hwnd, msg, wp, lp);
-    }
-    LRESULT result = 0;
-    bool handled = false;
-    Guarded(hwnd, [&] {
-        result = self->HandleMessage(msg, wp, lp);
-        handled = true;
-    });
-    if (msg == WM_CREATE && !handled) return -1;  // the window is unusable without its controls
-    return handled ? result : DefWindowProcW(hwnd, msg, wp, lp);
+// The window owns the form.
+void FormWindow::OnNcDestroy() {
+    delete this;
 }
 
 LRESULT FormWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "routed_window.h"
 #include "ui_types.h"
 #include "window_kit.h"
 
@@ -103,7 +104,8 @@ class FormWindow {
     UINT dpi_ = 96;
 
   private:
-    static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+    friend LRESULT CALLBACK RoutedWindowProc<FormWindow>(HWND, UINT, WPARAM, LPARAM);
+    void OnNcDestroy();
     static LRESULT CALLBACK BoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id,
                                     DWORD_PTR self);
     LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
