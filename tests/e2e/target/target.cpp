@@ -23,11 +23,13 @@
 //   send HWND MSG WP LP      SendMessageTimeoutW, answers the result
 //   kill PID                 TerminateProcess
 //   procs                    lists the running processes, one "pid<TAB>exe" a line
+//   mem PID                  answers "private working-set peak-working-set pagefile", in bytes
 // Listing lines, tab-separated, texts with \t, \n and \\ escaped:
 //   F <foreground hwnd> <focus-owner hwnd>
 //   W hwnd pid exe class visible iconic left top right bottom style exstyle owner title
 //   C parent hwnd id class visible left top right bottom style checked text
 #include <windows.h>
+#include <psapi.h>
 #include <tlhelp32.h>
 
 #include <cstdio>
@@ -175,6 +177,23 @@ std::wstring ExeOf(DWORD pid) {
     }
     CloseHandle(p);
     return exe;
+}
+
+// What Windows (here: Wine) counts for a process: "private working peak pagefile" in bytes.
+// Private bytes are the commit charge that belongs to the process alone (PrivateUsage).
+std::string MemoryOf(DWORD pid) {
+    HANDLE p = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_VM_READ, FALSE, pid);
+    if (!p) return "error: OpenProcess";
+    PROCESS_MEMORY_COUNTERS_EX m{};
+    m.cb = sizeof m;
+    const BOOL ok =
+        GetProcessMemoryInfo(p, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&m), sizeof m);
+    CloseHandle(p);
+    if (!ok) return "error: GetProcessMemoryInfo";
+    return Num(static_cast<long long>(m.PrivateUsage)) + " " +
+           Num(static_cast<long long>(m.WorkingSetSize)) + " " +
+           Num(static_cast<long long>(m.PeakWorkingSetSize)) + " " +
+           Num(static_cast<long long>(m.PagefileUsage));
 }
 
 std::string RectText(HWND h) {
@@ -334,6 +353,7 @@ std::string Execute(const std::string& command) {
             return "error: SendMessageTimeout";
         return Num(static_cast<long long>(result));
     }
+    if (verb == "mem" && w.size() == 2) return MemoryOf(static_cast<DWORD>(Number(w[1])));
     if (verb == "kill" && w.size() == 2) {
         HANDLE p = OpenProcess(PROCESS_TERMINATE, FALSE, static_cast<DWORD>(Number(w[1])));
         if (!p) return "error: OpenProcess";
