@@ -12,6 +12,7 @@ import time
 WINE = "/usr/lib/wine/wine64"
 WINESERVER = "/usr/lib/wine/wineserver"
 DESKTOP = "vx"
+DPI = 96  # the desktop's dots per inch (LogPixels)
 SCREEN_W, SCREEN_H = 1024, 768
 TRAY_ICON = (1012, 757)  # the first notification-area icon of a 1024x768 Wine desktop
 SETTINGS_KEY = r"HKEY_CURRENT_USER\Software\Vexaglyph\Talvoren\Settings"
@@ -37,6 +38,17 @@ def wait_for(predicate, timeout, interval=0.05, what="condition"):
         if time.monotonic() >= deadline:
             raise TestFailure(f"timed out after {timeout:.0f} s waiting for {what}")
         time.sleep(interval)
+
+
+def configure(dpi):
+    """Runs the desktop at `dpi` dots per inch: the screen grows with it (1024x768 at 96) so that
+    every window keeps room, and the tray icon (16 pixels at 96 dpi, scaled, in the 28-pixel
+    taskbar's right corner) moves with it."""
+    global DPI, SCREEN_W, SCREEN_H, TRAY_ICON
+    DPI = dpi
+    SCREEN_W, SCREEN_H = 1024 * dpi // 96, 768 * dpi // 96
+    icon = 16 * dpi // 96
+    TRAY_ICON = (SCREEN_W - 4 - icon // 2, SCREEN_H - 3 - icon // 2)
 
 
 def to_windows_path(path):
@@ -124,6 +136,10 @@ class Session:
             self.log(f"booting a private Wine prefix in {env['WINEPREFIX']}")
             subprocess.run([WINE, "wineboot", "-i"], env=env, stdout=subprocess.DEVNULL,
                            stderr=subprocess.DEVNULL, timeout=180)
+        # Every process started from now on takes this resolution (the prefix may be shared with
+        # an earlier run at another one).
+        self.wine_quiet("reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t",
+                        "REG_DWORD", "/d", str(DPI), "/f")
         n = free_display()
         self.display = f":{n}"
         env["DISPLAY"] = self.display
