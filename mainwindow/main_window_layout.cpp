@@ -22,6 +22,11 @@ constexpr FontDef kAboutFont{"Webdings", 3375, false, false};
 
 // Options: one column, 26 px apart at 96 dpi.
 constexpr int kOptX = 1050, kOptW = 4725, kOptH = 360;
+// The comma and full-stop rows: the check box, then its text box ending where the options end,
+// wide enough for seven characters of the box's font (a text loaded from the settings may be
+// longer than the four that can be typed).
+constexpr int kPunctBoxW = 1500, kPunctBoxX = kOptX + kOptW - kPunctBoxW;
+constexpr int kPunctCheckW = kPunctBoxX - 75 - kOptX;
 constexpr int OptY(int row) {
     return 120 + row * 390;
 }
@@ -189,7 +194,7 @@ constexpr std::array<ControlDef, kControlCount> kControls{{
     {C::chkComa,
      "chkComa",
      K::CheckBox,
-     {kOptX, 4530, 3600, 390},
+     {kOptX, 4530, kPunctCheckW, 390},
      true,
      true,
      "Customize Comma",
@@ -202,7 +207,7 @@ constexpr std::array<ControlDef, kControlCount> kControls{{
     {C::txtComa,
      "txtComa",
      K::TextBox,
-     {4725, 4500, 1050, 450},
+     {kPunctBoxX, 4500, kPunctBoxW, 450},
      true,
      true,
      ",.,",
@@ -215,7 +220,7 @@ constexpr std::array<ControlDef, kControlCount> kControls{{
     {C::chkPunto,
      "chkPunto",
      K::CheckBox,
-     {kOptX, 5040, 3600, 390},
+     {kOptX, 5040, kPunctCheckW, 390},
      true,
      true,
      "Customize Point",
@@ -228,7 +233,7 @@ constexpr std::array<ControlDef, kControlCount> kControls{{
     {C::txtPunto,
      "txtPunto",
      K::TextBox,
-     {4725, 5010, 1050, 450},
+     {kPunctBoxX, 5010, kPunctBoxW, 450},
      true,
      true,
      "#:!;",

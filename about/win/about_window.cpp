@@ -290,12 +290,8 @@ void AboutWindow::ApplyDpi(UINT dpi) {
             glyphFonts_[static_cast<std::size_t>(i)] = MakeFont(*c.font, true, dpi);
     }
     titleFont_ = MakeFont(kTitleFont, false, dpi);
-    // Fixed pitch asked for explicitly: where Courier New is missing the substitute must still
-    // keep the labels' colons in one column.
-    boxFont_.Reset(CreateFontW(-MulDiv(kBoxFont.centipoints, static_cast<int>(dpi), 7200), 0, 0, 0,
-                               FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                               CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, FIXED_PITCH | FF_MODERN,
-                               Widen(kBoxFont.face).c_str()));
+    // Fixed pitch (the kit asks for it with Courier New): the labels' colons stay in one column.
+    boxFont_ = MakeFont(kBoxFont, false, dpi);
     for (int box : {txtDatoVari, txtDatos})
         SendMessageW(Ctl(box), WM_SETFONT, reinterpret_cast<WPARAM>(boxFont_.Get()), TRUE);
     tooltips_.MoveArea(kPicIconTool, Px(kPicIcon));

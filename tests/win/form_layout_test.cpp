@@ -12,6 +12,7 @@
 #include "preferences_rules.h"
 #include "secondary_windows.h"
 #include "string_catalog.h"
+#include "text_fit.h"
 #include "win_util.h"
 #include "window_kit.h"
 
@@ -32,8 +33,7 @@ int NeededHeight(HDC dc, const FormControl& c, const std::string& text, UINT dpi
     const HGDIOBJ old = SelectObject(dc, font.Get());
     const RECT place = ScaleRect(c.rect, dpi);
     int width = place.right - place.left;
-    if (c.kind == FormKind::CheckBox || c.kind == FormKind::Option)
-        width -= MulDiv(20, static_cast<int>(dpi), 96);  // the box and the gap after it
+    if (c.kind == FormKind::CheckBox || c.kind == FormKind::Option) width -= CheckBoxRoom(dpi);
     if (c.kind == FormKind::HelpLabel) width -= 2;
     *room = width;
     const std::wstring wide = Widen(text);

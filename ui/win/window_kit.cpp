@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cwchar>
+#include <iterator>
+#include <string_view>
 
 #include "app_error.h"
 #include "resource_ids.h"
@@ -87,13 +89,22 @@ bool SymbolFontInstalled(SymbolFont font) {
     return false;
 }
 
+namespace {
+// The faces whose characters are all as wide as each other. The pitch is asked for with the face:
+// where the face is missing, the substitute must be of the same kind, or a box sized for a
+// number of characters and columns of text lined up with blanks no longer hold.
+constexpr std::string_view kFixedPitchFaces[] = {"Courier New"};
+}  // namespace
+
 OwnedFont MakeFont(const FontDef& def, bool symbol, UINT dpi) {
     const std::wstring face = Widen(def.face);
+    const bool fixed = std::find(std::begin(kFixedPitchFaces), std::end(kFixedPitchFaces),
+                                 def.face) != std::end(kFixedPitchFaces);
     return OwnedFont(CreateFontW(-MulDiv(def.centipoints, static_cast<int>(dpi), 7200), 0, 0, 0,
                                  def.bold ? FW_BOLD : FW_NORMAL, def.italic, FALSE, FALSE,
                                  symbol ? SYMBOL_CHARSET : DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                                 CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH,
-                                 face.c_str()));
+                                 CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
+                                 fixed ? FIXED_PITCH | FF_MODERN : DEFAULT_PITCH, face.c_str()));
 }
 
 HCURSOR HandCursor(HINSTANCE instance) {
