@@ -72,6 +72,8 @@ class MainWindow final : public KeyHookClient, private MainWindowLoadSink {
     PanelSnapshot ReadPanel();
     void ApplyMainWindowTexts();
     bool DialogKeys(MSG& msg);
+    void OnActivate(WPARAM wp);
+    void RememberFocus();
 
     // KeyHookClient
     TransformSettings ReadLiveSettings() override { return ToTransformSettings(ReadPanel()); }
@@ -186,6 +188,7 @@ class MainWindow final : public KeyHookClient, private MainWindowLoadSink {
     UINT taskbarCreated_ = 0;
     bool created_ = false;  // the window owns this object only once CreateWindowExW succeeded
     bool startMinimized_ = false;
+    HWND focus_ = nullptr;  // the control that had the focus when the window was last left
     std::deque<std::pair<int, std::string>> postedErrors_;
 };
 
@@ -626,7 +629,9 @@ void MainWindow::PostError(int number, const std::string& description) noexcept 
 
 void MainWindow::Minimize() {
     // A hidden window stays hidden; it is minimized already.
-    if (IsWindowVisible(hwnd_)) ShowWindow(hwnd_, SW_MINIMIZE);
+    if (!IsWindowVisible(hwnd_)) return;
+    RememberFocus();
+    ShowWindow(hwnd_, SW_MINIMIZE);
 }
 
 void MainWindow::Restore(bool toForeground) {
@@ -701,6 +706,28 @@ bool MainWindow::DialogKeys(MSG& msg) {
             }
     }
     return IsDialogMessageW(hwnd_, &msg) != FALSE;
+}
+
+// The focus goes back to the control that had it when the window was left (for a secondary
+// window, another program or the tray), as in a dialog box; to the first tab stop when that
+// control cannot take it now (hidden or disabled since) or none had it yet. Left on the window
+// itself, the focus would make a person start again with Tab.
+void MainWindow::OnActivate(WPARAM wp) {
+    if (LOWORD(wp) == WA_INACTIVE) {
+        RememberFocus();
+        return;
+    }
+    if (HIWORD(wp) != 0) return;  // activated while minimized: no control shows to take it
+    HWND target = focus_;
+    if (!target || !IsWindow(target) || !IsWindowVisible(target) || !IsWindowEnabled(target))
+        target = GetNextDlgTabItem(hwnd_, nullptr, FALSE);
+    if (target) SetFocus(target);
+}
+
+// Also called before the window minimizes: the system takes the focus away before the window
+// hears that it is no longer active.
+void MainWindow::RememberFocus() {
+    if (const HWND f = GetFocus(); f && IsChild(hwnd_, f)) focus_ = f;
 }
 
 void MainWindow::OpenSecondary(void (*opener)(const SecondaryWindowContext&)) {
@@ -974,6 +1001,9 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         case kFocusToggle:
             SetFocus(Ctl(ControlId::chkOn));
             return 0;
+        case WM_ACTIVATE:
+            OnActivate(wp);
+            return 0;
         case WM_SIZE:
             if (ShouldHideWhenMinimized(wp == SIZE_MINIMIZED, store_)) ShowWindow(hwnd_, SW_HIDE);
             return 0;
@@ -982,6 +1012,7 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
                 RequestClose(CloseOrigin::TitleBar);
                 return 0;
             }
+            if ((wp & 0xFFF0) == SC_MINIMIZE) RememberFocus();
             return DefWindowProcW(hwnd_, msg, wp, lp);
         case WM_CLOSE:
             // Not through the system menu: the Task Manager or another program closes us.

@@ -125,6 +125,7 @@ class Session:
         self.xvfb = None
         self.procs = []
         self.env = dict(os.environ)
+        self.foreground = self.focus = None  # as the last windows() listing found them
 
     # ---- lifecycle -------------------------------------------------------------------------
     def start(self):
@@ -259,13 +260,16 @@ class Session:
         check(self.command("clip", text) == "ok", "could not set the clipboard")
 
     def windows(self):
-        tops, by_hwnd, foreground = [], {}, None
+        """Every top-level window with its children; sets `foreground` (the active window) and
+        `focus` (the window that has the keyboard focus in the foreground thread)."""
+        tops, by_hwnd, foreground, focus = [], {}, None, None
         for line in self.command("windows").split("\n"):
             if not line:
                 continue
             fields = [unescape(x) for x in line.split("\t")]
             if fields[0] == "F":
                 foreground = fields[1]
+                focus = fields[2] if len(fields) > 2 else None
             elif fields[0] == "W" and len(fields) == 15:
                 w = Window(fields)
                 tops.append(w)
@@ -277,7 +281,7 @@ class Session:
                     top = tops[-1] if tops else None
                 if top is not None:
                     top.children.append(c)
-        self.foreground = foreground
+        self.foreground, self.focus = foreground, focus
         return tops
 
     def processes(self, exe=EXE_NAME):

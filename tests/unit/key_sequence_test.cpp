@@ -124,6 +124,23 @@ TEST(KeySequence, StrokesUseSurrogatePairsAndOneEnterPerLineBreak) {
     EXPECT_EQ(tabs, 1);
 }
 
+// A space is the space bar, with or without Shift: buttons, check boxes and lists act on that key.
+TEST(KeySequence, SpacePressesTheSpaceBar) {
+    using S = KeyStroke::Kind;
+    EXPECT_EQ(ToKeyStrokes(ParseKeySequence("a b")),
+              (std::vector<KeyStroke>{{S::Unicode, 'a', false},
+                                      {S::Unicode, 'a', true},
+                                      {S::VirtualKey, 32, false},
+                                      {S::VirtualKey, 32, true},
+                                      {S::Unicode, 'b', false},
+                                      {S::Unicode, 'b', true}}));
+    EXPECT_EQ(ToKeyStrokes(ParseKeySequence("+ ")),
+              (std::vector<KeyStroke>{{S::VirtualKey, 16, false},
+                                      {S::VirtualKey, 32, false},
+                                      {S::VirtualKey, 32, true},
+                                      {S::VirtualKey, 16, true}}));
+}
+
 TEST(KeySequence, ExtendedKeys) {
     EXPECT_TRUE(IsExtendedKey(46));
     EXPECT_TRUE(IsExtendedKey(37));

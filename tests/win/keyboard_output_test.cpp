@@ -65,6 +65,7 @@ TEST(BuildInputs, TurnsEachKindOfStrokeIntoItsRecord) {
         {"{BS}", "v8 ^8"},
         {"{BS 3}", "v8 ^8 v8 ^8 v8 ^8"},
         {"~", "v13 ^13"},
+        {"h e", "u+0068 ^u+0068 v32 ^32 u+0065 ^u+0065"},  // the space bar, not a character
         {"{ENTER}", "v13 ^13"},
         {"{F4}", "v115 ^115"},
         {"{LEFT}{DEL}{HOME}", "v37x ^37x v46x ^46x v36x ^36x"},
