@@ -9,3 +9,12 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_RC_FLAGS "-c 65001" CACHE STRING "" FORCE)
 # A self-contained program: no libstdc++/libgcc/winpthread DLLs beside the exe.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+# Every function and datum in a section of its own, so that the linker drops what nothing uses
+# (most of all in the static C++ runtime).
+set(CMAKE_C_FLAGS_INIT "-ffunction-sections -fdata-sections")
+set(CMAKE_CXX_FLAGS_INIT "-ffunction-sections -fdata-sections")
+string(APPEND CMAKE_EXE_LINKER_FLAGS_INIT " -Wl,--gc-sections")
+# Built for size: the program waits on people and on the system, never on its own code, and the
+# whole of it (26 languages, pictures, music) stays within a mebibyte.
+set(CMAKE_C_FLAGS_RELEASE "-Os -DNDEBUG" CACHE STRING "" FORCE)
+set(CMAKE_CXX_FLAGS_RELEASE "-Os -DNDEBUG" CACHE STRING "" FORCE)

@@ -11,6 +11,10 @@ namespace {
 std::atomic<long> g_allocations{0};
 }  // namespace
 
+// These replace the global forms: malloc and free are their matched pair, which GCC cannot see
+// once it inlines one into a test's new expression (-Os does).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size) {
     ++g_allocations;
     if (void* p = std::malloc(size ? size : 1)) return p;
@@ -22,6 +26,7 @@ void operator delete(void* p) noexcept {
 void operator delete(void* p, std::size_t) noexcept {
     std::free(p);
 }
+#pragma GCC diagnostic pop
 
 namespace vx {
 namespace {
