@@ -609,13 +609,10 @@ LRESULT AboutWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
             CreateChildren();
             ApplyDpi(WindowDpi(hwnd_));
             return 0;
-        case WM_DPICHANGED: {
-            const RECT* suggested = reinterpret_cast<const RECT*>(lp);
-            SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top, 0, 0,
-                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        case WM_DPICHANGED:
+            MoveToSuggestedPlace(hwnd_, lp);
             ApplyDpi(HIWORD(wp));
             return 0;
-        }
         case WM_ERASEBKGND:
             return 1;  // the paint covers everything
         case WM_PAINT:

@@ -173,33 +173,15 @@ TEST(Clipboard, ReadsUnicodeTextAndNothingWhenItHoldsNoText) {
     EXPECT_EQ(ReadClipboardUnicodeText(nullptr), "");
 }
 
-// Holds the clipboard open until told to let go. A window of its own makes this thread the
-// clipboard's owner, not merely this process.
-DWORD WINAPI HoldClipboard(void* arg) {
-    auto* events = static_cast<HANDLE*>(arg);
-    OwnedWindow owner(
-        CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr));
-    const bool open = OpenClipboard(owner.Get()) != FALSE;
-    SetEvent(events[0]);
-    WaitForSingleObject(events[1], 10000);
-    if (open) CloseClipboard();
-    return 0;
-}
-
 TEST(Clipboard, ALockedClipboardIsTheClipboardError) {
-    OwnedHandle opened(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    OwnedHandle release(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    HANDLE events[2] = {opened.Get(), release.Get()};
-    OwnedHandle thread(CreateThread(nullptr, 0, HoldClipboard, events, 0, nullptr));
-    ASSERT_EQ(WaitForSingleObject(opened.Get(), 10000), WAIT_OBJECT_0);
+    test::ClipboardHeldOpen held;
+    ASSERT_TRUE(held.Opened());
     try {
         ReadClipboardUnicodeText(nullptr);
         ADD_FAILURE() << "read a clipboard another thread holds open";
     } catch (const AppError& e) {
         EXPECT_EQ(e.number(), kErrClipboard);
     }
-    SetEvent(release.Get());
-    WaitForSingleObject(thread.Get(), 10000);
 }
 
 TEST(UpperCaseText, CapitalizesBeyondLatin) {

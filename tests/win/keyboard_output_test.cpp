@@ -481,34 +481,19 @@ TEST_P(KeyPipelineOrder, PauseNeverWaitsForASlowClipboardOwnerInsideTheCallback)
     EXPECT_TRUE(sys.client.errors.empty());
 }
 
-// Holds the clipboard open from another thread until told to let go.
-DWORD WINAPI HoldClipboardOpen(void* arg) {
-    auto* events = static_cast<HANDLE*>(arg);
-    OwnedWindow window(
-        CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr));
-    const bool open = OpenClipboard(window.Get()) != FALSE;
-    SetEvent(events[0]);
-    WaitForSingleObject(events[1], 10000);
-    if (open) CloseClipboard();
-    return 0;
-}
-
 // A clipboard that stays locked: error 1003 once for the press (a held Pause repeats), nothing
 // typed for it, and the keys after it still come out.
 TEST_P(KeyPipelineOrder, ALockedClipboardReportsOncePerPressAndTheKeysAfterItStillGoOut) {
     FakeSystem sys(GetParam());
-    OwnedHandle opened(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    OwnedHandle release(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    HANDLE events[2] = {opened.Get(), release.Get()};
-    OwnedHandle holder(CreateThread(nullptr, 0, HoldClipboardOpen, events, 0, nullptr));
-    ASSERT_EQ(WaitForSingleObject(opened.Get(), 10000), WAIT_OBJECT_0);
-    for (int repeat = 0; repeat < 5; ++repeat) sys.Type(VK_PAUSE);
-    sys.Type(VK_PAUSE, true);
-    sys.Press('A');
-    sys.Press(VK_PAUSE);
-    sys.RunMessages();
-    SetEvent(release.Get());
-    WaitForSingleObject(holder.Get(), 10000);
+    {
+        test::ClipboardHeldOpen held;
+        ASSERT_TRUE(held.Opened());
+        for (int repeat = 0; repeat < 5; ++repeat) sys.Type(VK_PAUSE);
+        sys.Type(VK_PAUSE, true);
+        sys.Press('A');
+        sys.Press(VK_PAUSE);
+        sys.RunMessages();
+    }
     EXPECT_EQ(sys.client.errors, (std::vector<int>{kErrClipboard, kErrClipboard}));
     EXPECT_EQ(sys.received, "^19 u+0034 ^65 ^19");
     EXPECT_FALSE(sys.pipeline->Output().Busy());

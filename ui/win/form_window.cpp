@@ -217,13 +217,10 @@ LRESULT FormWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
             CreateControls();
             ApplyDpi(dpi_);
             return 0;
-        case WM_DPICHANGED: {
-            const RECT* suggested = reinterpret_cast<const RECT*>(lp);
-            SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top, 0, 0,
-                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        case WM_DPICHANGED:
+            MoveToSuggestedPlace(hwnd_, lp);
             ApplyDpi(HIWORD(wp));
             return 0;
-        }
         case WM_ERASEBKGND: {
             RECT r;
             GetClientRect(hwnd_, &r);
