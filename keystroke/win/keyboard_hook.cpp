@@ -162,12 +162,7 @@ void RequestDrain(HWND window, bool afterChunk) {
 }
 
 HWND CreateOutputWindow(HINSTANCE instance) {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = OutputWindowProc;
-    wc.hInstance = instance;
-    wc.lpszClassName = kOutputWindowClass;
-    if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return nullptr;
+    if (!RegisterHiddenWindowClass(instance, kOutputWindowClass, OutputWindowProc)) return nullptr;
     // A hidden top-level window, since only those receive the resume broadcast. Where none can
     // be made (Wine without a display), a message-only window does the rest of the work.
     HWND window = CreateWindowExW(WS_EX_TOOLWINDOW, kOutputWindowClass, L"", WS_POPUP, 0, 0, 0, 0,

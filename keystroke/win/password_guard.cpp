@@ -292,12 +292,7 @@ std::unique_ptr<PasswordGuard> PasswordGuard::Start(HINSTANCE instance, bool ask
     if (g_guard) return nullptr;
     auto state = std::make_unique<State>();
     state->canAsk = askAutomation;
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = ReplyWindowProc;
-    wc.hInstance = instance;
-    wc.lpszClassName = kReplyWindowClass;
-    if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return nullptr;
+    if (!RegisterHiddenWindowClass(instance, kReplyWindowClass, ReplyWindowProc)) return nullptr;
     state->replyWindow.Reset(CreateWindowExW(0, kReplyWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
                                              nullptr, instance, nullptr));
     if (!state->replyWindow) return nullptr;

@@ -62,4 +62,13 @@ void ShowErrorBox(HWND owner, int number, const std::string& description) noexce
     }
 }
 
+bool RegisterHiddenWindowClass(HINSTANCE instance, const wchar_t* name, WNDPROC proc) noexcept {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = proc;
+    wc.hInstance = instance;
+    wc.lpszClassName = name;
+    return RegisterClassExW(&wc) || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}
+
 }  // namespace vx::win

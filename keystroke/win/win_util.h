@@ -72,6 +72,10 @@ class WindowDC {
     HDC dc_;
 };
 
+// Registers the class of a window nobody sees (only its procedure matters). True when the class is
+// there afterwards, registered now or before.
+bool RegisterHiddenWindowClass(HINSTANCE instance, const wchar_t* name, WNDPROC proc) noexcept;
+
 // The common error box: critical icon, title "ERROR!", text "number - description". Returns when
 // the box is answered; at once, showing nothing, when a box with the same number and text is on
 // screen already.
