@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app_error.h"
+#include "clipboard.h"
 #include "key_sequence.h"
 #include "password_guard.h"
 #include "win_util.h"
@@ -26,55 +27,10 @@ std::array<std::uint32_t, 3> PhysicalKeys(std::uint32_t vk) noexcept {
     }
 }
 
-class ClipboardSession {
-  public:
-    explicit ClipboardSession(HWND owner) {
-        // Another program may hold the clipboard for a moment; a few short tries, no more: the
-        // thread that runs the hook waits meanwhile.
-        for (int attempt = 0; attempt < 4 && !open_; ++attempt) {
-            if (attempt > 0) Sleep(2);
-            open_ = OpenClipboard(owner) != FALSE;
-        }
-        if (!open_) throw AppError(kErrClipboard, "The clipboard is in use by another program.");
-    }
-    ~ClipboardSession() {
-        if (open_) CloseClipboard();
-    }
-    ClipboardSession(const ClipboardSession&) = delete;
-    ClipboardSession& operator=(const ClipboardSession&) = delete;
-
-  private:
-    bool open_ = false;
-};
-
-class GlobalLockGuard {
-  public:
-    explicit GlobalLockGuard(HGLOBAL h) : h_(h), p_(GlobalLock(h)) {}
-    ~GlobalLockGuard() {
-        if (p_) GlobalUnlock(h_);
-    }
-    GlobalLockGuard(const GlobalLockGuard&) = delete;
-    GlobalLockGuard& operator=(const GlobalLockGuard&) = delete;
-    const void* Get() const noexcept { return p_; }
-
-  private:
-    HGLOBAL h_;
-    void* p_;
-};
-
 }  // namespace
 
 std::string ReadClipboardUnicodeText(HWND owner) {
-    ClipboardSession session(owner);
-    HANDLE data = GetClipboardData(CF_UNICODETEXT);
-    if (!data) return {};
-    GlobalLockGuard lock(data);
-    if (!lock.Get()) return {};
-    const auto* text = static_cast<const wchar_t*>(lock.Get());
-    const std::size_t capacity = GlobalSize(data) / sizeof(wchar_t);
-    std::size_t length = 0;
-    while (length < capacity && text[length] != L'\0') ++length;
-    return Narrow(std::wstring_view(text, length));
+    return Narrow(ReadClipboardUnicode(owner));
 }
 
 std::string UpperCaseText(std::string_view text) {

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "app_error.h"
+#include "clipboard.h"
 #include "resource_ids.h"
 
 namespace vx::win {
@@ -296,15 +297,11 @@ void Tooltips::MoveArea(UINT_PTR id, const RECT& area) {
 namespace vx::win {
 
 std::u32string ClipboardTextForPaste(HWND box) {
+    // A paste that finds the clipboard busy pastes nothing, as a paste into any edit box would.
     std::wstring pasted;
-    if (OpenClipboard(box)) {
-        if (const HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
-            if (const auto* text = static_cast<const wchar_t*>(GlobalLock(data))) {
-                pasted = text;
-                GlobalUnlock(data);
-            }
-        }
-        CloseClipboard();
+    try {
+        pasted = ReadClipboardUnicode(box);
+    } catch (const std::exception&) {
     }
     std::u32string out;
     out.reserve(pasted.size());
