@@ -1,48 +1,55 @@
 // When to put the keyboard hook back. The system removes a low-level hook without notice (a
 // callback that was late, some desktop switches), and the program would go on showing "Running"
-// while nothing is transformed. The watchdog compares the system's last-input time with the last
-// event the hook saw; input the hook did not see may be the mouse's, so it first sends a probe key
-// that only the hook swallows, and reinstalls when the probe does not arrive.
+// while nothing is transformed. The system also reports every key it lets through by another road
+// (raw input, which no hook can take away): a key reported there that the hook never saw means
+// the hook is gone. Nothing is checked while nobody types, and no key is injected to find out.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace vx {
 
 class HookWatchdog {
   public:
-    enum class Action { None, Probe, Reinstall };
+    enum class Action { None, Judge, Reinstall };
 
-    // How long a probe may take to reach the hook before it counts as lost. The check runs every
-    // kCheckPeriod, and once more just after kProbeWait when a probe is out; a probe is judged at
-    // the first check after this.
-    static constexpr std::uint32_t kCheckPeriod = 250;
-    static constexpr std::uint32_t kProbeWait = 100;
+    // How long after a key the hook has not seen (yet) the watchdog judges: the two roads do not
+    // promise an order, and the hook's thread may be busy for a moment.
+    static constexpr std::uint32_t kJudgeAfter = 250;
+    // How far apart in time the two reports of one key may be.
+    static constexpr std::uint32_t kSameKeyWithin = 2000;
 
-    // Times are milliseconds of the system's wrapping 32-bit tick count.
-    explicit HookWatchdog(std::uint32_t installedAt) noexcept;
+    // The hook ran for a key event (real, injected, ours) at `now` (milliseconds, wrapping).
+    void HookSawKey(std::uint32_t vk, bool up, std::uint32_t now);
 
-    // The hook saw an event (any event: real, injected, the probe).
-    void HookSawEvent(std::uint32_t now) noexcept { lastSeen_ = now; }
+    // The system reported a key by the other road. Judge: the caller asks for Judge() kJudgeAfter
+    // later. Reinstall: at once (a reinstall failed before; it is tried again with every key).
+    Action SystemSawKey(std::uint32_t vk, bool up, std::uint32_t now);
 
-    // The periodic check; `lastInput` is the system's last-input time. Costs two comparisons
-    // while nothing happens.
-    Action Check(std::uint32_t lastInput, std::uint32_t now) noexcept;
+    // kJudgeAfter after a Judge answer: Reinstall when a key reported then has still not been
+    // seen by the hook.
+    Action Judge(std::uint32_t now);
 
-    // The session was unlocked or the machine resumed: the hook may be gone with no input yet.
-    Action Wake() noexcept;
-
-    // The caller sent the probe that Check or Wake asked for.
-    void ProbeSent(std::uint32_t now) noexcept;
+    // The session was unlocked or the machine resumed: the hook may be gone with no key yet.
+    Action Wake() noexcept { return Action::Reinstall; }
 
     // The outcome of a reinstall. True when the failure is to be reported: the first of a run of
-    // failures; the check then asks for a reinstall on every tick, silently, until one succeeds.
-    bool Reinstalled(bool ok, std::uint32_t now) noexcept;
+    // failures; the next keys ask for a reinstall again, silently, until one succeeds.
+    bool Reinstalled(bool ok) noexcept;
 
   private:
-    std::uint32_t lastSeen_;
-    std::uint32_t probeAt_ = 0;
-    bool probing_ = false;
+    struct Key {
+        std::uint32_t vk;
+        bool up;
+        std::uint32_t at;
+    };
+    static bool Takes(std::vector<Key>& keys, const Key& k) noexcept;
+    static void Forget(std::vector<Key>& keys, std::uint32_t now) noexcept;
+
+    std::vector<Key> hookOnly_;    // seen by the hook, not (yet) reported by the system
+    std::vector<Key> systemOnly_;  // reported by the system, not (yet) seen by the hook
+    bool judging_ = false;
     bool failing_ = false;
 };
 

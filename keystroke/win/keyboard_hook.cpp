@@ -2,6 +2,8 @@
 
 #include <wtsapi32.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 #include "app_error.h"
@@ -14,14 +16,10 @@ namespace {
 
 constexpr wchar_t kOutputWindowClass[] = L"VexaglyphKeyOutput";
 constexpr UINT kDrainMessage = WM_APP + 1;
+constexpr UINT kClipboardMessage = WM_APP + 2;
 constexpr UINT_PTR kDrainTimer = 1;
-constexpr UINT_PTR kWatchTimer = 2;
-constexpr UINT_PTR kProbeTimer = 3;  // one-shot: judges a probe without waiting for the next tick
-
-// The watchdog's probe: the release of a key no layout assigns, marked as ours. Only this hook
-// swallows it; should the hook be gone, a window receives a key-up it ignores.
-constexpr WORD kProbeKey = 0xE8;
-constexpr ULONG_PTR kProbeMark = 0x56584850;
+constexpr UINT_PTR kJudgeTimer = 2;      // one-shot: a key the hook has not seen is judged
+constexpr UINT_PTR kClipboardTimer = 3;  // while a clipboard read is under way
 
 // Session notifications (unlock) for the output window, for as long as the hook lives.
 class SessionNotifications {
@@ -47,8 +45,10 @@ struct HookState {
     KeyHookClient* client = nullptr;
     OwnedWindow outputWindow;  // receives kDrainMessage and the watchdog's timer and wake-ups
     SessionNotifications session;
+    std::unique_ptr<ClipboardWorker> clipboard;
     std::unique_ptr<KeyPipeline> pipeline;
-    HookWatchdog watchdog{GetTickCount()};
+    HookWatchdog watchdog;
+    bool rawInput = false;  // the system reports keys to the output window as raw input
     unsigned reinstalls = 0;
     OwnedHook hook;
 };
@@ -62,8 +62,7 @@ LRESULT CALLBACK KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam) noexce
         LARGE_INTEGER start{};
         if (g_observer) QueryPerformanceCounter(&start);
         const auto* raw = reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam);
-        state->watchdog.HookSawEvent(GetTickCount());
-        if ((raw->flags & LLKHF_INJECTED) && raw->dwExtraInfo == kProbeMark) return 1;
+        state->watchdog.HookSawKey(raw->vkCode, (raw->flags & LLKHF_UP) != 0, GetTickCount());
         const KeyEvent event{raw->vkCode, raw->scanCode, raw->flags, raw->time,
                              static_cast<std::uintptr_t>(raw->dwExtraInfo)};
         const bool consumed = state->pipeline->OnKeyEvent(event);
@@ -81,45 +80,64 @@ HHOOK SetHook(HINSTANCE instance) noexcept {
     return SetWindowsHookExW(WH_KEYBOARD_LL, KeyboardHookProc, instance, 0);
 }
 
-// The new hook goes in before the old handle is let go: should the old hook still be alive (the
-// probe may have been lost on its way), no key slips through between the two.
+// The new hook goes in before the old handle is let go: should the old hook still be alive, no
+// key slips through between the two.
 void ReinstallHook(HookState& state) noexcept {
     const HHOOK fresh = SetHook(state.instance);
     const DWORD error = fresh ? 0 : GetLastError();
     if (fresh) {
         state.hook.Reset(fresh);
         ++state.reinstalls;
+        state.pipeline->HookReinstalled();
     }
-    if (state.watchdog.Reinstalled(fresh != nullptr, GetTickCount()))
+    if (state.watchdog.Reinstalled(fresh != nullptr))
         state.client->PostError(kErrKeyboardHook,
                                 "The keyboard hook could not be installed again (error " +
                                     std::to_string(error) + ").");
 }
 
-void SendProbe(HookState& state) noexcept {
-    INPUT probe{};
-    probe.type = INPUT_KEYBOARD;
-    probe.ki.wVk = kProbeKey;
-    probe.ki.dwFlags = KEYEVENTF_KEYUP;
-    probe.ki.dwExtraInfo = kProbeMark;
-    // Marked as sent first: where the system delivers it inside SendInput (Wine) the hook has
-    // seen it before the call returns.
-    state.watchdog.ProbeSent(GetTickCount());
-    SendInput(1, &probe, sizeof probe);
-    SetTimer(state.outputWindow.Get(), kProbeTimer, HookWatchdog::kProbeWait + 20, nullptr);
-}
-
 void Act(HookState& state, HookWatchdog::Action action) noexcept {
-    if (action == HookWatchdog::Action::Probe) SendProbe(state);
+    if (action == HookWatchdog::Action::Judge)
+        SetTimer(state.outputWindow.Get(), kJudgeTimer, HookWatchdog::kJudgeAfter, nullptr);
     if (action == HookWatchdog::Action::Reinstall) ReinstallHook(state);
 }
 
-// The watchdog's periodic check: two numbers compared while nothing happens.
-void CheckHook(HookState& state) noexcept {
-    LASTINPUTINFO info{};
-    info.cbSize = sizeof info;
-    if (!GetLastInputInfo(&info)) return;
-    Act(state, state.watchdog.Check(info.dwTime, GetTickCount()));
+// Every key the system sees reaches the output window as raw input, also while another window
+// has the focus; a key the hook did not see means the hook may be gone.
+void OnRawInput(HookState& state, HRAWINPUT input) noexcept {
+    RAWINPUTHEADER header{};
+    UINT size = sizeof header;
+    if (GetRawInputData(input, RID_HEADER, &header, &size, sizeof(RAWINPUTHEADER)) ==
+            static_cast<UINT>(-1) ||
+        header.dwType != RIM_TYPEKEYBOARD)
+        return;
+    RAWINPUT data{};
+    size = sizeof data;
+    if (GetRawInputData(input, RID_INPUT, &data, &size, sizeof(RAWINPUTHEADER)) ==
+        static_cast<UINT>(-1))
+        return;
+    const RAWKEYBOARD& k = data.data.keyboard;
+    if (k.VKey == 0 || k.VKey == 0xFF) return;  // a fake key the system adds to some sequences
+    Act(state, state.watchdog.SystemSawKey(k.VKey, (k.Flags & RI_KEY_BREAK) != 0, GetTickCount()));
+}
+
+// The keyboard as raw input for the output window (a sink: reported whichever window has the
+// focus). Where the system has none, the watchdog has nothing to go by and stays quiet.
+bool RegisterRawKeyboard(HWND window) noexcept {
+    RAWINPUTDEVICE device{};
+    device.usUsagePage = 0x01;  // generic desktop
+    device.usUsage = 0x06;      // keyboard
+    device.dwFlags = RIDEV_INPUTSINK;
+    device.hwndTarget = window;
+    return RegisterRawInputDevices(&device, 1, sizeof device) != FALSE;
+}
+
+void UnregisterRawKeyboard() noexcept {
+    RAWINPUTDEVICE device{};
+    device.usUsagePage = 0x01;
+    device.usUsage = 0x06;
+    device.dwFlags = RIDEV_REMOVE;
+    RegisterRawInputDevices(&device, 1, sizeof device);
 }
 
 // Typing happens here, a chunk per message, after the hook callback has returned. The watchdog
@@ -131,9 +149,19 @@ LRESULT CALLBACK OutputWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
         if (state && state->pipeline) state->pipeline->DrainOutput();
         return 0;
     }
-    if (msg == WM_TIMER && (wParam == kWatchTimer || wParam == kProbeTimer)) {
-        if (wParam == kProbeTimer) KillTimer(hwnd, kProbeTimer);
-        if (state) CheckHook(*state);
+    if (msg == kClipboardMessage || (msg == WM_TIMER && wParam == kClipboardTimer)) {
+        if (state && state->clipboard)
+            for (const ClipboardAnswer& a : state->clipboard->Collect(msg == WM_TIMER))
+                state->pipeline->ClipboardAnswered(a);
+        return 0;
+    }
+    if (msg == WM_INPUT) {
+        if (state) OnRawInput(*state, reinterpret_cast<HRAWINPUT>(lParam));
+        return DefWindowProcW(hwnd, msg, wParam, lParam);
+    }
+    if (msg == WM_TIMER && wParam == kJudgeTimer) {
+        KillTimer(hwnd, kJudgeTimer);
+        if (state) Act(*state, state->watchdog.Judge(GetTickCount()));
         return 0;
     }
     if (msg == WM_WTSSESSION_CHANGE && wParam == WTS_SESSION_UNLOCK) {
@@ -180,6 +208,39 @@ bool AsyncKeyDown(int vk) {
     return GetAsyncKeyState(vk) < 0;
 }
 
+std::uint32_t TickNow() {
+    return GetTickCount();
+}
+
+// How long the system waits for a hook callback before it lets the key pass without it. Wine
+// waits 2 s whatever the registry says. Windows takes LowLevelHooksTimeout (milliseconds; 300
+// when it is not set, at most 1000 since Windows 10 1709).
+std::uint32_t SystemHookTimeout() noexcept {
+    if (const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+        ntdll && GetProcAddress(ntdll, "wine_get_version"))
+        return 2000;
+    DWORD value = 0;
+    DWORD size = sizeof value;
+    DWORD type = 0;
+    HKEY key = nullptr;
+    std::uint32_t timeout = 300;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, KEY_QUERY_VALUE, &key) ==
+        ERROR_SUCCESS) {
+        wchar_t text[16] = {};
+        DWORD textSize = sizeof text - sizeof(wchar_t);
+        if (RegQueryValueExW(key, L"LowLevelHooksTimeout", nullptr, &type,
+                             reinterpret_cast<BYTE*>(&value), &size) == ERROR_SUCCESS &&
+            type == REG_DWORD && value > 0)
+            timeout = value;
+        else if (RegQueryValueExW(key, L"LowLevelHooksTimeout", nullptr, &type,
+                                  reinterpret_cast<BYTE*>(text), &textSize) == ERROR_SUCCESS &&
+                 type == REG_SZ && _wtoi(text) > 0)
+            timeout = static_cast<std::uint32_t>(_wtoi(text));
+        RegCloseKey(key);
+    }
+    return std::min<std::uint32_t>(timeout, 1000);
+}
+
 }  // namespace
 
 bool InstallKeyboardHook(HINSTANCE instance, KeyHookClient& client) {
@@ -190,9 +251,17 @@ bool InstallKeyboardHook(HINSTANCE instance, KeyHookClient& client) {
     state->outputWindow.Reset(CreateOutputWindow(instance));
     if (!state->outputWindow) return false;
     const HWND window = state->outputWindow.Get();
+    try {
+        state->clipboard =
+            std::make_unique<ClipboardWorker>(window, kClipboardMessage, kClipboardTimer);
+    } catch (const std::exception&) {
+        return false;
+    }
+    ClipboardWorker* clipboard = state->clipboard.get();
     state->pipeline = std::make_unique<KeyPipeline>(
         client, SendToSystem, [window](bool afterChunk) { RequestDrain(window, afterChunk); },
-        AsyncKeyDown, window);
+        AsyncKeyDown, [clipboard](std::uint64_t ticket) { clipboard->Request(ticket); }, TickNow,
+        SystemHookTimeout());
     g_state = std::move(state);
     // The callback may run as soon as the hook exists, so the state is in place first.
     g_state->hook.Reset(SetHook(instance));
@@ -200,9 +269,8 @@ bool InstallKeyboardHook(HINSTANCE instance, KeyHookClient& client) {
         g_state.reset();  // no message and no retry: the program runs on untransformed
         return false;
     }
-    g_state->watchdog = HookWatchdog(GetTickCount());
     g_state->session.Register(window);
-    SetTimer(window, kWatchTimer, HookWatchdog::kCheckPeriod, nullptr);
+    g_state->rawInput = RegisterRawKeyboard(window);
     return true;
 }
 
@@ -211,7 +279,16 @@ bool IsKeyboardHooked() noexcept {
 }
 
 void RemoveKeyboardHook() noexcept {
+    if (g_state && g_state->rawInput) UnregisterRawKeyboard();
     g_state.reset();
+}
+
+void StopKeyOutput() noexcept {
+    if (g_state) g_state->pipeline->StopOutput();
+}
+
+std::uint64_t LateKeyCount() noexcept {
+    return g_state ? g_state->pipeline->LateKeys() : 0;
 }
 
 void TakeKeyboardHookAway() noexcept {

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 
 #include "key_event.h"
@@ -32,8 +33,9 @@ bool IsKeyboardHooked() noexcept;
 void RemoveKeyboardHook() noexcept;
 
 // The system removes a hook without notice (a late callback, some desktop switches). A watchdog
-// on the output window notices and installs it again within a second, showing the error box once
-// when that fails; the program's state display never changes for it.
+// on the output window notices at the first key the hook misses and installs it again within a
+// second, showing the error once when that fails; the program's state display never changes for
+// it. It costs nothing while nobody types.
 //
 // Test seam: removes the hook behind the module's back, as the system would.
 void TakeKeyboardHookAway() noexcept;
@@ -48,6 +50,10 @@ void SetKeyHookObserver(KeyHookObserver observer) noexcept;
 
 // True while keystroke output is waiting to be typed or being typed.
 bool IsKeyOutputBusy() noexcept;
+// Switched off: output still waiting (a long Pause) is not typed.
+void StopKeyOutput() noexcept;
+// Keys whose callback came after the system had let them pass (measuring aid).
+std::uint64_t LateKeyCount() noexcept;
 
 // SetTopmost("Enabled"|"Disabled", window); any other text does nothing (case-sensitive).
 // Throws AppError(kErrWindowPlacement) when the system refuses.

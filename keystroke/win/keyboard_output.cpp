@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app_error.h"
+#include "win_util.h"
 
 namespace vx::win {
 namespace {
@@ -58,6 +59,43 @@ void AppendCharKey(std::vector<INPUT>& out, WORD unit, bool up) {
     }
 }
 
+// Shift, Ctrl and Alt are counted as one key whichever side they are on: the hook reports the
+// side, the sender may name the key without one.
+std::uint8_t CountedKey(std::uint32_t vk) noexcept {
+    switch (vk) {
+        case VK_LSHIFT:
+        case VK_RSHIFT:
+            return VK_SHIFT;
+        case VK_LCONTROL:
+        case VK_RCONTROL:
+            return VK_CONTROL;
+        case VK_LMENU:
+        case VK_RMENU:
+            return VK_MENU;
+        default:
+            return static_cast<std::uint8_t>(vk & 0xFF);
+    }
+}
+
+bool IsUnicode(const INPUT& in) noexcept {
+    return (in.ki.dwFlags & KEYEVENTF_UNICODE) != 0;
+}
+bool IsUp(const INPUT& in) noexcept {
+    return (in.ki.dwFlags & KEYEVENTF_KEYUP) != 0;
+}
+bool IsModifierKey(WORD vk) noexcept {
+    return (vk >= VK_SHIFT && vk <= VK_MENU) || (vk >= VK_LSHIFT && vk <= VK_RMENU) ||
+           vk == VK_LWIN || vk == VK_RWIN;
+}
+
+// The key a record is counted under: characters come back to the hook as VK_PACKET.
+std::uint8_t RecordKey(const INPUT& in) noexcept {
+    return IsUnicode(in) ? static_cast<std::uint8_t>(vk::kPacket) : CountedKey(in.ki.wVk);
+}
+
+// A long text is made into records this many UTF-16 units at a time.
+constexpr std::size_t kTextPiece = 32;
+
 }  // namespace
 
 std::vector<INPUT> BuildInputs(const std::vector<KeyStroke>& strokes) {
@@ -88,6 +126,10 @@ INPUT ReplayInput(const KeyEvent& event) noexcept {
     return in;
 }
 
+std::vector<INPUT> LiteralInputs(std::wstring_view text) {
+    return BuildInputs(ToKeyStrokes(ParseKeySequence(EscapeKeySequence(Narrow(text)))));
+}
+
 KeyOutputQueue::KeyOutputQueue(InputSender send, DrainRequest wake)
     : send_(std::move(send)), wake_(std::move(wake)) {}
 
@@ -102,117 +144,282 @@ void KeyOutputQueue::Wake(bool afterChunk) {
     }
 }
 
+// Records count as pending from the moment they are made.
+void KeyOutputQueue::CountMade(const std::vector<INPUT>& inputs, std::size_t from) noexcept {
+    for (std::size_t i = from; i < inputs.size(); ++i) {
+        const INPUT& in = inputs[i];
+        const std::uint8_t key = RecordKey(in);
+        ++count_[key];
+        lastDown_[key] = !IsUp(in);
+    }
+}
+
+// After records were dropped unsent: the counts anew from what is still on its way.
+void KeyOutputQueue::Recount() noexcept {
+    std::fill(std::begin(count_), std::end(count_), std::uint16_t{0});
+    for (const Sent& s : sent_) {
+        ++count_[s.key];
+        lastDown_[s.key] = !s.up;
+    }
+    for (const Batch& b : batches_) CountMade(b.inputs, b.next);
+}
+
 void KeyOutputQueue::Enqueue(std::vector<INPUT> inputs) {
     if (inputs.empty()) return;
     pending_ += inputs.size();
-    batches_.push_back({std::move(inputs), 0, false, nullptr});
-    Wake(false);
-}
-
-void KeyOutputQueue::EnqueueDeferred(DeferredOutput make) {
+    CountMade(inputs, 0);
     Batch batch;
-    batch.make = std::move(make);
+    batch.inputs = std::move(inputs);
     batches_.push_back(std::move(batch));
     Wake(false);
 }
 
+void KeyOutputQueue::EnqueueText(std::wstring text) {
+    if (text.empty()) return;
+    Batch batch;
+    batch.kind = Kind::Text;
+    batch.text = std::move(text);
+    batches_.push_back(std::move(batch));
+    Wake(false);
+}
+
+std::uint64_t KeyOutputQueue::EnqueueAwaited() {
+    Batch batch;
+    batch.kind = Kind::Awaited;
+    const std::uint64_t ticket = nextTicket_++;
+    batch.ticket = ticket;
+    batches_.push_back(std::move(batch));
+    return ticket;
+}
+
+void KeyOutputQueue::Fulfil(std::uint64_t ticket, std::wstring text) {
+    for (auto it = batches_.begin(); it != batches_.end(); ++it) {
+        if (it->kind != Kind::Awaited || it->ticket != ticket) continue;
+        if (text.empty()) {
+            batches_.erase(it);
+        } else {
+            it->kind = Kind::Text;
+            it->text = std::move(text);
+        }
+        if (!batches_.empty()) Wake(false);
+        return;
+    }
+}
+
+void KeyOutputQueue::Abandon(std::uint64_t ticket) {
+    Fulfil(ticket, {});
+}
+
+bool KeyOutputQueue::Awaiting() const noexcept {
+    return !batches_.empty() && batches_.front().kind == Kind::Awaited;
+}
+
 void KeyOutputQueue::EnqueueReplay(const KeyEvent& event, std::size_t mark) {
-    const std::size_t vk = event.vkCode & 0xFF;
-    Batch batch{{ReplayInput(event)}, 0, true, nullptr};
+    Batch batch;
+    batch.kind = Kind::Replay;
+    batch.inputs = {ReplayInput(event)};
+    CountMade(batch.inputs, 0);
     if (mark < batches_.size())
         batches_.insert(batches_.begin() + static_cast<std::ptrdiff_t>(mark), std::move(batch));
     else
         batches_.push_back(std::move(batch));
     ++pending_;
-    ++heldCount_[vk];
-    heldDown_[vk] = (event.flags & kFlagUp) == 0;
     Wake(false);
 }
 
-int KeyOutputQueue::HeldBackState(std::uint32_t vk) const noexcept {
-    if (vk > 0xFF || heldCount_[vk] == 0) return -1;
-    return heldDown_[vk] ? 1 : 0;
+int KeyOutputQueue::PendingState(std::uint32_t vk) const noexcept {
+    const std::uint8_t key = CountedKey(vk);
+    if (count_[key] == 0) return -1;
+    return lastDown_[key] ? 1 : 0;
+}
+
+// Records come back in the order they were sent, other programs' injected keys in between. One
+// that does not come back (another hook swallowed it) is passed over by the next that does.
+void KeyOutputQueue::NoteInjected(const KeyEvent& event, std::uint32_t now) noexcept {
+    ExpireSent(now);
+    const std::uint8_t key = CountedKey(event.vkCode);
+    const bool up = (event.flags & kFlagUp) != 0;
+    const std::size_t window = std::min<std::size_t>(sent_.size(), 32);
+    for (std::size_t i = 0; i < window; ++i) {
+        if (sent_[i].key != key || sent_[i].up != up) continue;
+        for (std::size_t j = 0; j <= i; ++j) {
+            --count_[sent_.front().key];
+            sent_.pop_front();
+        }
+        return;
+    }
+}
+
+void KeyOutputQueue::ExpireSent(std::uint32_t now) noexcept {
+    while (!sent_.empty() && static_cast<std::int32_t>(now - sent_.front().at) >
+                                 static_cast<std::int32_t>(kReturnLimitMs)) {
+        --count_[sent_.front().key];
+        sent_.pop_front();
+    }
+}
+
+void KeyOutputQueue::ForgetSent() noexcept {
+    for (const Sent& s : sent_) --count_[s.key];
+    sent_.clear();
+}
+
+// The next piece of a long text. A piece never ends between the two halves of a surrogate pair
+// or between the CR and LF of a line break.
+void KeyOutputQueue::MakeMoreText(Batch& b) {
+    std::size_t n = std::min(kTextPiece, b.text.size() - b.textPos);
+    while (b.textPos + n < b.text.size()) {
+        const wchar_t last = b.text[b.textPos + n - 1];
+        if (last != L'\r' && !(last >= 0xD800 && last < 0xDC00)) break;
+        ++n;
+    }
+    b.inputs = LiteralInputs(std::wstring_view(b.text).substr(b.textPos, n));
+    b.next = 0;
+    b.textPos += n;
+    if (b.textPos == b.text.size()) b.text = std::wstring();  // its memory goes at once
+    pending_ += b.inputs.size();
+    CountMade(b.inputs, 0);
+}
+
+void KeyOutputQueue::NoteAccepted(std::span<const INPUT> records,
+                                  std::span<const std::uint8_t> replay) noexcept {
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const INPUT& in = records[i];
+        if (IsUnicode(in) || !IsModifierKey(in.ki.wVk)) continue;
+        (replay[i] ? replayDown_ : outputDown_)[in.ki.wVk & 0xFF] = !IsUp(in);
+    }
+}
+
+// Releases what the system would otherwise keep down for ever: every modifier our own output
+// pressed and did not release, and (after a refusal) every held-back modifier whose release the
+// user has typed but which is dropped unsent.
+void KeyOutputQueue::ReleaseLeftDown(bool outputOnly, const std::deque<Batch>& dropped) noexcept {
+    try {
+        std::vector<INPUT> releases;
+        for (unsigned vk = 0; vk < 256; ++vk) {
+            bool release = outputDown_[vk];
+            outputDown_[vk] = false;
+            if (!outputOnly && replayDown_[vk]) {
+                int user = -1;  // the user's latest state of the key among the dropped records
+                for (const Batch& b : dropped)
+                    if (b.kind == Kind::Replay && (b.inputs.front().ki.wVk & 0xFF) == vk)
+                        user = IsUp(b.inputs.front()) ? 0 : 1;
+                if (user == 0) {
+                    release = true;
+                    replayDown_[vk] = false;
+                }
+            }
+            if (release) {
+                INPUT in{};
+                in.type = INPUT_KEYBOARD;
+                in.ki.wVk = static_cast<WORD>(vk);
+                in.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
+                in.ki.dwFlags =
+                    KEYEVENTF_KEYUP |
+                    (IsExtendedKey(static_cast<std::uint16_t>(vk)) ? KEYEVENTF_EXTENDEDKEY : 0);
+                releases.push_back(in);
+            }
+        }
+        if (!releases.empty()) send_(std::span<INPUT>(releases));
+    } catch (...) {
+    }
 }
 
 void KeyOutputQueue::Drain() {
     wakeRequested_ = false;
     if (batches_.empty() || sending_) return;
+    const std::uint32_t now = Now();
+    ExpireSent(now);
 
     // The chunk leaves the queue before it is sent: where the system delivers the injected keys
     // inside SendInput (Wine), the hook runs meanwhile and must already see the queue as it will
-    // be afterwards. `sending_` keeps real keys waiting until the chunk is out.
+    // be afterwards. `sending_` keeps real keys waiting until the chunk is out. A chunk ends only
+    // where no modifier of our own output is down.
     chunk_.clear();
-    while (chunk_.size() < kChunk && !batches_.empty()) {
-        if (batches_.front().make) {
-            if (!chunk_.empty()) break;  // what came before goes out first
-            MakeFront();
-            continue;
-        }
+    chunkReplay_.clear();
+    std::array<bool, 256> down{};
+    std::copy(std::begin(outputDown_), std::end(outputDown_), down.begin());
+    int held = static_cast<int>(std::count(down.begin(), down.end(), true));
+    while (!batches_.empty()) {
         Batch& b = batches_.front();
-        if (b.inputs.empty()) {  // a deferred output that made nothing
-            batches_.pop_front();
+        if (b.kind == Kind::Awaited) break;  // its text is not there yet
+        if (chunk_.size() >= kChunk && held == 0) break;
+        if (b.next == b.inputs.size()) {
+            if (b.kind == Kind::Text && b.textPos < b.text.size()) {
+                MakeMoreText(b);
+            } else {
+                batches_.pop_front();
+            }
             continue;
         }
-        const std::size_t n = std::min(kChunk - chunk_.size(), b.inputs.size() - b.next);
-        chunk_.insert(chunk_.end(), b.inputs.begin() + static_cast<std::ptrdiff_t>(b.next),
-                      b.inputs.begin() + static_cast<std::ptrdiff_t>(b.next + n));
-        b.next += n;
-        if (b.next == b.inputs.size()) {
-            if (b.replay) --heldCount_[b.inputs.front().ki.wVk & 0xFF];
-            batches_.pop_front();
+        const INPUT& in = b.inputs[b.next++];
+        chunk_.push_back(in);
+        chunkReplay_.push_back(b.kind == Kind::Replay ? 1 : 0);
+        if (b.kind != Kind::Replay && !IsUnicode(in) && IsModifierKey(in.ki.wVk)) {
+            bool& d = down[in.ki.wVk & 0xFF];
+            if (IsUp(in) && d) --held;
+            if (!IsUp(in) && !d) ++held;
+            d = !IsUp(in);
         }
     }
     if (chunk_.empty()) {
-        if (!batches_.empty()) Wake(true);
+        if (!batches_.empty() && !Awaiting()) Wake(true);
         return;
     }
     pending_ -= chunk_.size();
+    // Stamped before the call: under Wine the records come back to the hook inside it.
+    for (const INPUT& in : chunk_) sent_.push_back({RecordKey(in), IsUp(in), now});
     sending_ = true;
     UINT sent = 0;
+    DWORD error = 0;
     try {
         sent = send_(std::span<INPUT>(chunk_));
+        if (sent != chunk_.size()) error = GetLastError();
     } catch (...) {
-        sending_ = false;
-        Clear();
-        throw;
+        sent = 0;
+        error = ERROR_GEN_FAILURE;
     }
     sending_ = false;
+    sent = std::min<UINT>(sent, static_cast<UINT>(chunk_.size()));
+    NoteAccepted(std::span<const INPUT>(chunk_).first(sent),
+                 std::span<const std::uint8_t>(chunkReplay_).first(sent));
     if (sent != chunk_.size()) {
-        const DWORD error = GetLastError();
+        // The refused records never come back.
+        for (std::size_t i = sent; i < chunk_.size() && !sent_.empty(); ++i) sent_.pop_back();
+        // The refused part of the chunk is dropped with the rest: its held-back releases count.
+        std::deque<Batch> dropped;
+        for (std::size_t i = sent; i < chunk_.size(); ++i)
+            if (chunkReplay_[i]) {
+                Batch b;
+                b.kind = Kind::Replay;
+                b.inputs = {chunk_[i]};
+                dropped.push_back(std::move(b));
+            }
+        for (Batch& b : batches_) dropped.push_back(std::move(b));
         Clear();
+        ReleaseLeftDown(false, dropped);
         throw AppError(kErrKeyboardOutput,
                        "The system refused the keystrokes (error " + std::to_string(error) + ").");
     }
-    if (!batches_.empty()) Wake(true);
+    if (!batches_.empty() && !Awaiting()) Wake(true);
 }
 
-// `sending_` holds while the records are made: real keys the system delivers meanwhile (a wait
-// for another program lets it) queue behind this output, and no second Drain starts.
-void KeyOutputQueue::MakeFront() {
-    DeferredOutput make = std::move(batches_.front().make);
-    batches_.front().make = nullptr;
-    sending_ = true;
-    try {
-        batches_.front().inputs = make();
-    } catch (...) {
-        sending_ = false;
-        batches_.pop_front();
-        if (!batches_.empty()) {
-            try {
-                Wake(true);
-            } catch (...) {
-            }
-        }
-        throw;
-    }
-    sending_ = false;
-    pending_ += batches_.front().inputs.size();
+void KeyOutputQueue::StopOutput() {
+    std::deque<Batch> kept;
+    for (Batch& b : batches_)
+        if (b.kind == Kind::Replay) kept.push_back(std::move(b));
+    batches_.swap(kept);
+    pending_ = batches_.size();
+    Recount();
+    // While a chunk is being sent the rest of it still goes out, and a chunk ends with our
+    // modifiers released.
+    if (!sending_) ReleaseLeftDown(true, {});
+    if (!batches_.empty()) Wake(false);
 }
 
 void KeyOutputQueue::Clear() noexcept {
     batches_.clear();
     pending_ = 0;
-    std::fill(std::begin(heldCount_), std::end(heldCount_), std::uint16_t{0});
+    Recount();
 }
 
 }  // namespace vx::win

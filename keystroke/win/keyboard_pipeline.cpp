@@ -10,53 +10,35 @@
 #include "win_util.h"
 
 namespace vx::win {
-namespace {
-
-// The physical keys behind a modifier the handler asks about: the hook reports left and right
-// keys by their own codes.
-std::array<std::uint32_t, 3> PhysicalKeys(std::uint32_t vk) noexcept {
-    switch (vk) {
-        case VK_SHIFT:
-            return {VK_SHIFT, VK_LSHIFT, VK_RSHIFT};
-        case VK_CONTROL:
-            return {VK_CONTROL, VK_LCONTROL, VK_RCONTROL};
-        case VK_MENU:
-            return {VK_MENU, VK_LMENU, VK_RMENU};
-        default:
-            return {vk, vk, vk};
-    }
-}
-
-}  // namespace
 
 std::string ReadClipboardUnicodeText(HWND owner) {
     return Narrow(ReadClipboardUnicode(owner));
 }
 
 std::string UpperCaseText(std::string_view text) {
-    if (text.empty()) return {};
-    const std::wstring wide = Widen(text);
-    const DWORD flags = LCMAP_UPPERCASE | LCMAP_LINGUISTIC_CASING;
-    const int n = LCMapStringEx(LOCALE_NAME_USER_DEFAULT, flags, wide.data(),
-                                static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr, 0);
-    if (n <= 0) throw AppError(kErrUnexpected, "The text could not be converted to capitals.");
-    std::wstring upper(static_cast<std::size_t>(n), L'\0');
-    LCMapStringEx(LOCALE_NAME_USER_DEFAULT, flags, wide.data(), static_cast<int>(wide.size()),
-                  upper.data(), n, nullptr, nullptr, 0);
-    return Narrow(upper);
+    return Narrow(UpperCaseWide(Widen(text)));
 }
 
 KeyPipeline::KeyPipeline(KeyHookClient& client, InputSender send, DrainRequest wake,
-                         KeyStateReader keyState, HWND clipboardOwner)
+                         KeyStateReader keyState, ClipboardRequest readClipboard, TickClock now,
+                         std::uint32_t lateAfterMs)
     : client_(client),
       output_(std::move(send), std::move(wake)),
       keyState_(std::move(keyState)),
-      clipboardOwner_(clipboardOwner) {}
+      readClipboard_(std::move(readClipboard)),
+      now_(std::move(now)),
+      lateAfterMs_(lateAfterMs) {
+    output_.SetClock(now_);
+}
 
 bool KeyPipeline::OnKeyEvent(const KeyEvent& event) noexcept {
     // Synthetic keys (our own output among them, delivered inside SendInput under Wine) go on at
-    // once: the handler would pass them at its first test anyway.
-    if (event.flags & kFlagInjected) return false;
+    // once: the handler would pass them at its first test anyway. Ours coming back stop counting
+    // as on their way.
+    if (event.flags & kFlagInjected) {
+        output_.NoteInjected(event, now_());
+        return false;
+    }
 
     // A callback can be entered again while it waits inside a call that lets the system deliver
     // sent messages (the clipboard's delayed rendering does). The inner key came later, so it
@@ -89,11 +71,21 @@ bool KeyPipeline::Process(const KeyEvent& event, bool swallowed) noexcept {
     std::size_t mark = SIZE_MAX;
     NotePress(event);
     try {
+        // Called later than the system waits for: the key is in the application already, raw.
+        // Typing anything for it would type it twice. F8 still switches.
+        if (!swallowed && static_cast<std::int32_t>(now_() - event.time) >
+                              static_cast<std::int32_t>(lateAfterMs_)) {
+            ++lateKeys_;
+            if (event.vkCode == vk::kF8 && event.flags == 0) ToggleActivation();
+            return false;
+        }
         replay = swallowed || output_.Busy();
         mark = output_.Mark();
+        // Alt as the user left it: the system's flag may count an Alt of ours on its way, or miss
+        // one of the user's held back.
         KeyEvent seen = event;
-        if (replay && AltHeldBack())
-            seen.flags |= kFlagAltDown;  // Alt pressed earlier is held back, not yet down
+        if (const int alt = output_.PendingState(VK_MENU); alt >= 0)
+            seen.flags = alt ? (seen.flags | kFlagAltDown) : (seen.flags & ~kFlagAltDown);
         const TransformSettings settings = client_.ReadLiveSettings();
         consumed = HandleKey(seen, settings, *this, ProcessHandlerState());
         if (!consumed && replay) {
@@ -148,26 +140,12 @@ void KeyPipeline::DrainOutput() noexcept {
     }
 }
 
-// A held-back key counts as the user left it, since its replay has not reached the system yet.
+// A key of ours on its way (a held-back key typed again, or a modifier of our output) counts as
+// it leaves the key, since the system's state may or may not include it yet.
 bool KeyPipeline::IsKeyDown(std::uint32_t vk) const {
-    const auto keys = PhysicalKeys(vk);
-    bool anyHeldBack = false;
-    for (std::uint32_t key : keys) {
-        const int held = output_.HeldBackState(key);
-        if (held == 1) return true;
-        if (held == 0) anyHeldBack = true;
-    }
-    if (!anyHeldBack) return keyState_(static_cast<int>(vk));
-    for (std::uint32_t key : keys)
-        if (key != vk && output_.HeldBackState(key) < 0 && keyState_(static_cast<int>(key)))
-            return true;
-    return false;
-}
-
-bool KeyPipeline::AltHeldBack() const noexcept {
-    for (std::uint32_t key : PhysicalKeys(VK_MENU))
-        if (output_.HeldBackState(key) == 1) return true;
-    return false;
+    const int pending = output_.PendingState(vk);
+    if (pending >= 0) return pending == 1;
+    return keyState_(static_cast<int>(vk));
 }
 
 bool KeyPipeline::IsModifierDown(std::uint32_t vk) {
@@ -179,38 +157,66 @@ void KeyPipeline::SendKeySequence(std::string_view notation) {
 }
 
 std::string KeyPipeline::ReadClipboardText() {
-    return ReadClipboardUnicodeText(clipboardOwner_);
-}
-// Pause takes its place in the queue at once; the clipboard is read when its turn comes, by the
-// output window after the callback has returned. Reading it inside the callback would make every
-// key on the desktop wait for a clipboard owner that renders late, and the system removes a hook
-// that keeps it waiting.
-void KeyPipeline::SendClipboardUpper() {
-    const std::uint64_t press = press_;
-    output_.EnqueueDeferred([this, press] { return MakeClipboardOutput(press); });
+    return ReadClipboardUnicodeText(nullptr);
 }
 
-// A held Pause queues one read per repeat; when the clipboard stays locked they all fail, and the
-// press shows one box for them. A failed read types nothing; what follows still goes out.
-std::vector<INPUT> KeyPipeline::MakeClipboardOutput(std::uint64_t press) {
+// Pause takes its place in the queue at once; the clipboard is read on a worker thread and its
+// text typed when its turn comes. Reading it here would make every key on the desktop wait for a
+// clipboard owner that renders late, and the system removes a hook that keeps it waiting.
+void KeyPipeline::SendClipboardUpper() {
+    const std::uint64_t ticket = output_.EnqueueAwaited();
     try {
-        const std::string upper = UpperCaseText(ReadClipboardUnicodeText(clipboardOwner_));
-        if (upper.empty()) return {};
-        return BuildInputs(ToKeyStrokes(ParseKeySequence(EscapeKeySequence(upper))));
+        clipboardPresses_.emplace_back(ticket, press_);
+        readClipboard_(ticket);
+    } catch (...) {
+        output_.Abandon(ticket);
+        throw;
+    }
+}
+
+// A held Pause asks once per repeat; when the clipboard stays locked they all fail, and the press
+// shows one error for them. A failed read types nothing; what follows still goes out.
+void KeyPipeline::ClipboardAnswered(const ClipboardAnswer& answer) noexcept {
+    std::uint64_t press = UINT64_MAX;
+    for (auto it = clipboardPresses_.begin(); it != clipboardPresses_.end(); ++it)
+        if (it->first == answer.ticket) {
+            press = it->second;
+            clipboardPresses_.erase(it);
+            break;
+        }
+    try {
+        if (answer.ok) {
+            output_.Fulfil(answer.ticket, answer.text);
+            return;
+        }
+        output_.Abandon(answer.ticket);
     } catch (...) {
         const ErrorReport r =
-            CurrentErrorReport(kErrUnexpected, "Unexpected failure while reading the clipboard.");
-        if (press != clipboardFailedPress_) client_.PostError(r.number, r.description);
-        clipboardFailedPress_ = press;
-        return {};
+            CurrentErrorReport(kErrKeyboardOutput, "The keystrokes could not be typed.");
+        client_.PostError(r.number, r.description);
+        return;
+    }
+    if (press != clipboardFailedPress_) client_.PostError(answer.number, answer.description);
+    clipboardFailedPress_ = press;
+}
+
+void KeyPipeline::StopOutput() noexcept {
+    try {
+        output_.StopOutput();
+    } catch (...) {
+        const ErrorReport r =
+            CurrentErrorReport(kErrKeyboardOutput, "The keystrokes could not be typed.");
+        client_.PostError(r.number, r.description);
     }
 }
 
 std::string KeyPipeline::ReadAutoText() {
     return client_.ReadAutoText();
 }
+// Switching off also stops what is still being typed (a long Pause): nothing more is typed.
 void KeyPipeline::ToggleActivation() {
     client_.ToggleActivation();
+    if (!client_.ReadLiveSettings().active) StopOutput();
 }
 std::string KeyPipeline::ToUpper(std::string_view text) {
     return UpperCaseText(text);

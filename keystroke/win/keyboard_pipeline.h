@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "clipboard_worker.h"
 #include "key_handler.h"
 #include "keyboard_hook.h"
 #include "keyboard_output.h"
@@ -19,10 +20,19 @@ namespace vx::win {
 // True while the key is held down. GetAsyncKeyState in the program.
 using KeyStateReader = std::function<bool(int vk)>;
 
+// Starts reading the clipboard for Pause; the answer comes back through
+// KeyPipeline::ClipboardAnswered on the hook's thread. A ClipboardWorker in the program.
+using ClipboardRequest = std::function<void(std::uint64_t ticket)>;
+
+// The tick count (GetTickCount in the program), on the clock of the events' `time`.
+using TickClock = std::function<std::uint32_t()>;
+
 class KeyPipeline final : private KeyHost {
   public:
+    // `lateAfterMs`: the system's hook timeout; a key whose callback comes later than that after
+    // the key was typed has been given to the application already.
     KeyPipeline(KeyHookClient& client, InputSender send, DrainRequest wake, KeyStateReader keyState,
-                HWND clipboardOwner = nullptr);
+                ClipboardRequest readClipboard, TickClock now, std::uint32_t lateAfterMs);
 
     // One event from the hook; true when the hook swallows it. Never throws: a failure is posted
     // to the client and the event passes. One key press posts at most one failure: the system's
@@ -31,8 +41,16 @@ class KeyPipeline final : private KeyHost {
 
     // Types the next chunk of output; a failure is posted to the client.
     void DrainOutput() noexcept;
+    // The clipboard's text for a Pause, or why there is none.
+    void ClipboardAnswered(const ClipboardAnswer& answer) noexcept;
+    // Switched off: what is still to be typed is not typed.
+    void StopOutput() noexcept;
+    // The hook was put in anew: keys sent before never come back through it.
+    void HookReinstalled() noexcept { output_.ForgetSent(); }
 
     const KeyOutputQueue& Output() const noexcept { return output_; }
+    // Keys whose callback came after the system had given them to the application.
+    std::uint64_t LateKeys() const noexcept { return lateKeys_; }
 
   private:
     bool IsModifierDown(std::uint32_t vk) override;
@@ -45,18 +63,20 @@ class KeyPipeline final : private KeyHost {
     void ReportError(int number, const std::string& description) noexcept override;
     bool FocusInPasswordBox() override;
     void SendClipboardUpper() override;
-    std::vector<INPUT> MakeClipboardOutput(std::uint64_t press);
 
     bool Process(const KeyEvent& event, bool swallowed) noexcept;
     void NotePress(const KeyEvent& event) noexcept;
     void Report(int number, const std::string& description) noexcept;
     bool IsKeyDown(std::uint32_t vk) const;
-    bool AltHeldBack() const noexcept;
 
     KeyHookClient& client_;
     KeyOutputQueue output_;
     KeyStateReader keyState_;
-    HWND clipboardOwner_;
+    ClipboardRequest readClipboard_;
+    TickClock now_;
+    std::uint32_t lateAfterMs_;
+    std::uint64_t lateKeys_ = 0;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> clipboardPresses_;  // (ticket, press)
     bool inCallback_ = false;
     std::vector<KeyEvent> late_;  // keys that arrived while a callback was under way
     std::uint32_t heldVk_ = 0;    // the key last pressed while it is held, 0 after its release

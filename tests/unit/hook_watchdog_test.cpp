@@ -1,4 +1,5 @@
-// When the keyboard hook is put back: scripted timelines of input, hook events, probes and checks.
+// When the keyboard hook is put back: scripted timelines of keys as the hook and the system's
+// other road (raw input) report them, judgements, wake-ups and reinstalls.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,126 +12,120 @@ namespace {
 
 using Action = HookWatchdog::Action;
 
-// One step of a timeline. Check and Wake compare their answer with `expect`.
 struct Step {
-    enum Kind { Input, Seen, Check, Wake, Probe, Reinstall, Fail } kind;
-    std::uint32_t at;
-    Action expect = Action::None;
+    enum Kind { Hook, System, Judge, Wake, Reinstalled, Failed } kind;
+    std::uint32_t at = 0;
+    std::uint32_t vk = 'A';
+    bool up = false;
+    Action expect = Action::None;  // System, Judge, Wake
+    bool reported = false;         // Failed: the failure is to be shown
 };
 
 struct Timeline {
     const char* name;
-    std::uint32_t start;
     std::vector<Step> steps;
-    int reports = 0;  // failures to be shown
 };
 
 void Play(const Timeline& t) {
-    HookWatchdog w(t.start);
-    std::uint32_t lastInput = t.start;
-    int reports = 0;
+    HookWatchdog w;
     for (std::size_t i = 0; i < t.steps.size(); ++i) {
         const Step& s = t.steps[i];
         switch (s.kind) {
-            case Step::Input:  // input the hook does not see (the mouse, or a lost hook)
-                lastInput = s.at;
+            case Step::Hook:
+                w.HookSawKey(s.vk, s.up, s.at);
                 break;
-            case Step::Seen:  // a key: the system and the hook see it
-                lastInput = s.at;
-                w.HookSawEvent(s.at);
+            case Step::System:
+                EXPECT_EQ(w.SystemSawKey(s.vk, s.up, s.at), s.expect) << t.name << ", step " << i;
                 break;
-            case Step::Check:
-                EXPECT_EQ(w.Check(lastInput, s.at), s.expect) << t.name << ", step " << i;
+            case Step::Judge:
+                EXPECT_EQ(w.Judge(s.at), s.expect) << t.name << ", step " << i;
                 break;
             case Step::Wake:
                 EXPECT_EQ(w.Wake(), s.expect) << t.name << ", step " << i;
                 break;
-            case Step::Probe:  // sent; a live hook sees it as input
-                w.ProbeSent(s.at);
-                lastInput = s.at;
+            case Step::Reinstalled:
+                EXPECT_FALSE(w.Reinstalled(true)) << t.name;
                 break;
-            case Step::Reinstall:
-                reports += w.Reinstalled(true, s.at) ? 1 : 0;
-                break;
-            case Step::Fail:
-                reports += w.Reinstalled(false, s.at) ? 1 : 0;
+            case Step::Failed:
+                EXPECT_EQ(w.Reinstalled(false), s.reported) << t.name << ", step " << i;
                 break;
         }
     }
-    EXPECT_EQ(reports, t.reports) << t.name;
 }
 
-TEST(HookWatchdog, DecidesFromInputTheHookDidNotSee) {
-    using S = Step;
-    const std::uint32_t wrap = 0xFFFFFF00u;  // the tick count wraps during the timeline
-    const Timeline timelines[] = {
-        {"idle: nothing to do", 1000, {{S::Check, 1250}, {S::Check, 1500}, {S::Check, 60000}}},
-        {"keys the hook saw",
-         1000,
-         {{S::Seen, 1100}, {S::Check, 1250}, {S::Seen, 1300}, {S::Seen, 1400}, {S::Check, 1500}}},
-        {"mouse input: a probe, the hook sees it, then quiet again",
-         1000,
-         {{S::Input, 1100},
-          {S::Check, 1250, Action::Probe},
-          {S::Probe, 1250},
-          {S::Seen, 1251},
-          {S::Check, 1500},
-          {S::Check, 1750}}},
-        {"a lost hook: the probe never arrives, reinstall at the next check",
-         1000,
-         {{S::Input, 1100},
-          {S::Check, 1250, Action::Probe},
-          {S::Probe, 1250},
-          {S::Input, 1300},
-          {S::Check, 1500, Action::Reinstall},
-          {S::Reinstall, 1510},
-          {S::Check, 1750},
-          {S::Seen, 1800},
-          {S::Check, 2000}}},
-        {"a probe is given its time before it counts as lost",
-         1000,
-         {{S::Input, 1100},
-          {S::Check, 1250, Action::Probe},
-          {S::Probe, 1250},
-          {S::Check, 1300},
-          {S::Check, 1349},
-          {S::Check, 1350, Action::Reinstall}}},
-        {"unlock or resume: probe at once; no second probe while one is out",
-         1000,
-         {{S::Wake, 5000, Action::Probe},
-          {S::Probe, 5000},
-          {S::Wake, 5010, Action::None},
-          {S::Check, 5250, Action::Reinstall}}},
-        {"a failing reinstall is reported once and retried on every check",
-         1000,
-         {{S::Input, 1100},
-          {S::Check, 1250, Action::Probe},
-          {S::Probe, 1250},
-          {S::Check, 1500, Action::Reinstall},
-          {S::Fail, 1500},
-          {S::Check, 1750, Action::Reinstall},
-          {S::Fail, 1750},
-          {S::Wake, 1800, Action::Reinstall},
-          {S::Fail, 1800},
-          {S::Check, 2000, Action::Reinstall},
-          {S::Reinstall, 2000},
-          {S::Check, 2250},
-          {S::Input, 2300},
-          {S::Check, 2500, Action::Probe},
-          {S::Probe, 2500},
-          {S::Check, 2750, Action::Reinstall},
-          {S::Fail, 2750}},
-         2},
-        {"across the tick count's wrap",
-         wrap,
-         {{S::Seen, wrap + 100},
-          {S::Check, wrap + 250},
-          {S::Input, wrap + 400},  // 0x90 after the wrap
-          {S::Check, wrap + 500, Action::Probe},
-          {S::Probe, wrap + 500},
-          {S::Check, wrap + 750, Action::Reinstall}}},
+constexpr auto kNone = Action::None;
+constexpr auto kJudge = Action::Judge;
+constexpr auto kReinstall = Action::Reinstall;
+constexpr std::uint32_t kLShift = 160, kShift = 16;
+
+TEST(HookWatchdog, JudgesOnlyKeysTheHookMissedAndPutsItBack) {
+    const std::vector<Timeline> timelines = {
+        {"a live hook that sees each key first costs nothing",
+         {{Step::Hook, 10},
+          {Step::System, 11},
+          {Step::Hook, 20, 'A', true},
+          {Step::System, 21, 'A', true}}},
+        {"several keys in flight on both roads",
+         {{Step::Hook, 10, 'A'},
+          {Step::Hook, 11, 'B'},
+          {Step::Hook, 12, 'A', true},
+          {Step::System, 30, 'A'},
+          {Step::System, 31, 'B'},
+          {Step::System, 32, 'A', true}}},
+        {"keys the hook swallowed (never reported) hide no later loss",
+         {{Step::Hook, 10, 'A'},
+          {Step::Hook, 11, 'B'},
+          {Step::Hook, 12, 'C'},
+          {Step::System, 500, 'D', false, kJudge},
+          {Step::Judge, 750, 'D', false, kReinstall}}},
+        {"the system reports first: judged, then found alive",
+         {{Step::System, 10, 'A', false, kJudge},
+          {Step::Hook, 12, 'A'},
+          {Step::Judge, 260, 0, false, kNone}}},
+        {"the side of a modifier is named by one road only",
+         {{Step::Hook, 10, kLShift}, {Step::System, 11, kShift, false, kNone}}},
+        {"a key reported just before the judgement is judged at the next turn",
+         {{Step::System, 10, 'A', false, kJudge},
+          {Step::Hook, 11, 'A'},
+          {Step::System, 250, 'B', false, kNone},
+          {Step::Judge, 260, 0, false, kJudge},
+          {Step::Hook, 270, 'B'},
+          {Step::Judge, 520, 0, false, kNone}}},
+        {"one judgement for a run of missed keys, then alive after the reinstall",
+         {{Step::System, 10, 'A', false, kJudge},
+          {Step::System, 20, 'B', false, kNone},
+          {Step::Judge, 260, 0, false, kReinstall},
+          {Step::Reinstalled},
+          {Step::Hook, 300, 'C'},
+          {Step::System, 301, 'C', false, kNone}}},
+        {"the same key long ago is not this one",
+         {{Step::Hook, 10, 'A'},
+          {Step::System, 5000, 'A', false, kJudge},
+          {Step::Judge, 5250, 0, false, kReinstall}}},
+        {"a failed reinstall is reported once and tried with every key",
+         {{Step::System, 10, 'A', false, kJudge},
+          {Step::Judge, 260, 0, false, kReinstall},
+          {Step::Failed, 260, 0, false, kNone, true},
+          {Step::System, 300, 'B', false, kReinstall},
+          {Step::Failed, 300, 0, false, kNone, false},
+          {Step::System, 400, 'C', false, kReinstall},
+          {Step::Reinstalled},
+          {Step::Hook, 500, 'D'},
+          {Step::System, 501, 'D', false, kNone},
+          {Step::System, 600, 'E', false, kJudge},
+          {Step::Judge, 850, 0, false, kReinstall},
+          {Step::Failed, 850, 0, false, kNone, true}}},
+        {"wake-up reinstalls at once", {{Step::Wake, 10, 0, false, kReinstall}}},
     };
     for (const Timeline& t : timelines) Play(t);
+}
+
+// Bounded memory whatever the hook swallows (a long session of transformed keys).
+TEST(HookWatchdog, KeysOnlyOneRoadReportsAreForgotten) {
+    HookWatchdog w;
+    for (std::uint32_t i = 0; i < 100000; ++i) w.HookSawKey('A' + i % 26, i % 2 == 1, i);
+    EXPECT_EQ(w.SystemSawKey('Z', false, 100000 + 5000), Action::Judge);
+    EXPECT_EQ(w.Judge(100000 + 5250), Action::Reinstall);
 }
 
 }  // namespace

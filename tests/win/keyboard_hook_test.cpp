@@ -78,6 +78,12 @@ void NudgeMouse() {
 // Windows removes a hook without notice; the watchdog puts it back within a second of the next
 // input. Input the keyboard hook cannot see (the mouse) while it is alive changes nothing.
 TEST(KeyboardHook, TheWatchdogPutsBackAHookTheSystemTookAway) {
+    // Keys go to a window in front, as when a person types (the system reports keys by its other
+    // road only while some window has the foreground).
+    OwnedWindow front(CreateWindowExW(0, L"EDIT", L"", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200,
+                                      100, nullptr, nullptr, nullptr, nullptr));
+    SetForegroundWindow(front.Get());
+    SetFocus(front.Get());
     NullClient client;
     ASSERT_TRUE(InstallKeyboardHook(GetModuleHandleW(nullptr), client));
     SetKeyHookObserver(CountEvents);
@@ -90,9 +96,17 @@ TEST(KeyboardHook, TheWatchdogPutsBackAHookTheSystemTookAway) {
         GTEST_SKIP() << "synthetic keys do not reach the hook here (no display driver?)";
     }
 
+    // Characters (as our output types them) and the mouse: a live hook is left alone.
+    INPUT chars[4]{};
+    for (int i = 0; i < 4; ++i) {
+        chars[i].type = INPUT_KEYBOARD;
+        chars[i].ki.wScan = static_cast<WORD>(i < 2 ? L'\u00e9' : L'x');
+        chars[i].ki.dwFlags = KEYEVENTF_UNICODE | (i % 2 ? KEYEVENTF_KEYUP : 0);
+    }
+    SendInput(4, chars, sizeof(INPUT));
     NudgeMouse();
     PumpUntil(800, [] { return false; });
-    EXPECT_EQ(KeyboardHookReinstalls(), 0u) << "a live hook was reinstalled for mouse input";
+    EXPECT_EQ(KeyboardHookReinstalls(), 0u) << "a live hook was reinstalled";
 
     TakeKeyboardHookAway();
     g_seen = 0;

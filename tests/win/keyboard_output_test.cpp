@@ -17,6 +17,7 @@
 #include "app_error.h"
 #include "key_sequence.h"
 #include "keyboard_output.h"
+#include "clipboard_worker.h"
 #include "keyboard_pipeline.h"
 #include "clipboard_fixture.h"
 #include "win_util.h"
@@ -123,7 +124,10 @@ class FakeClient : public KeyHookClient {
     std::function<void()> whileReadingAutoText;
 
     TransformSettings ReadLiveSettings() override { return settings; }
-    void ToggleActivation() override { ++toggles; }
+    void ToggleActivation() override {
+        ++toggles;
+        settings.active = !settings.active;
+    }
     std::string ReadAutoText() override {
         if (whileReadingAutoText) std::exchange(whileReadingAutoText, nullptr)();
         if (autoTextFails) throw AppError(kErrTypeMismatch, "F12 is stored as REG_BINARY");
@@ -133,22 +137,44 @@ class FakeClient : public KeyHookClient {
     void PostError(int number, const std::string&) noexcept override { errors.push_back(number); }
 };
 
+constexpr UINT kClipboardMessage = WM_APP + 7;
+constexpr UINT_PTR kClipboardTimer = 7;
+constexpr std::uint32_t kHookTimeout = 2000;
+
 // Plays the system around a KeyPipeline: a message queue holding the output window's wake-ups,
-// SendInput, the key state, and what the focused application receives.
+// SendInput, the key state, the clock, and what the focused application receives. Pause's
+// clipboard reads go to a real ClipboardWorker whose answers come through a window of the test.
 class FakeSystem {
   public:
     enum class Delivery { InsideSendInput, AfterSendInput };
 
     explicit FakeSystem(Delivery delivery) : delivery_(delivery) {
         client.settings.mode = TransformMode::Haxor;
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = WindowProc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"VexaglyphFakeOutputWindow";
+        RegisterClassExW(&wc);
+        window_.Reset(CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                                      nullptr, wc.hInstance, nullptr));
+        SetWindowLongPtrW(window_.Get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        worker = std::make_unique<ClipboardWorker>(window_.Get(), kClipboardMessage,
+                                                   kClipboardTimer, clipboardTimeoutMs);
         pipeline = std::make_unique<KeyPipeline>(
             client, [this](std::span<INPUT> in) { return Send(in); }, [this](bool) { ++posted; },
-            [this](int vk) { return keyDown[static_cast<std::size_t>(vk & 0xFF)]; });
+            [this](int vk) { return IsDown(vk); },
+            [this](std::uint64_t ticket) { worker->Request(ticket); }, [this] { return now; },
+            kHookTimeout);
+    }
+    ~FakeSystem() {
+        pipeline.reset();
+        worker.reset();
     }
 
     // A real key typed by the user: through the hook, then (unless swallowed) to the application.
-    void Type(std::uint32_t vk, bool up = false) {
-        const KeyEvent e{vk, 0, up ? kFlagUp : 0u, 0, 0};
+    void Type(std::uint32_t vk, bool up = false) { TypeEvent({vk, 0, up ? kFlagUp : 0u, now, 0}); }
+    void TypeEvent(const KeyEvent& e) {
         if (!pipeline->OnKeyEvent(e)) Receive(e);
     }
     void Press(std::uint32_t vk) {
@@ -156,51 +182,106 @@ class FakeSystem {
         Type(vk, true);
     }
 
-    // The message loop until nothing is posted any more; the system delivers what it still holds.
+    // The message loop until nothing is posted and no clipboard read is under way; the system
+    // delivers what it still holds.
     void RunMessages() {
-        for (int guard = 0; posted > 0 && guard < 100000; ++guard) {
-            --posted;
-            pipeline->DrainOutput();
-            DeliverLater();
+        const DWORD start = GetTickCount();
+        while (GetTickCount() - start < 30000) {
+            bool did = false;
+            if (posted > 0) {
+                --posted;
+                pipeline->DrainOutput();
+                if (afterSend) afterSend();
+                DeliverLater();
+                did = true;
+            }
+            MSG msg;
+            while (PeekMessageW(&msg, window_.Get(), 0, 0, PM_REMOVE)) {
+                DispatchMessageW(&msg);
+                did = true;
+            }
+            if (did) continue;
+            if (worker->Idle() && !pipeline->Output().Busy()) break;
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
         }
         DeliverLater();
     }
 
     FakeClient client;
+    UINT clipboardTimeoutMs = ClipboardWorker::kDefaultTimeoutMs;
+    std::unique_ptr<ClipboardWorker> worker;
     std::unique_ptr<KeyPipeline> pipeline;
+    std::uint32_t now = 0;  // the tick count; the events' `time` is on the same clock
     int posted = 0;
     std::array<bool, 256> keyDown{};
     std::vector<std::size_t> chunkSizes;
-    std::string received;  // what the application got, as Describe() texts
-    UINT refuseAfter = UINT_MAX;
+    std::string received;         // what the application got, as Describe() texts
+    UINT refuseAfter = UINT_MAX;  // chunks from this one on are refused...
+    UINT acceptOnly = 0;          // ...after accepting this many of their records
     // Real keys the user types while a SendInput call is under way (Wine delivers them inside).
     std::vector<std::pair<std::size_t, KeyEvent>> typedDuringSend;  // (chunk number, key)
+    // Runs after each injected record has been applied and seen by the hook: a real key typed
+    // then is decided between two records of one chunk.
+    std::function<void(const INPUT&)> whileApplying;
+    // Runs when SendInput has returned, before its records are applied (Windows).
+    std::function<void()> afterSend;
 
   private:
+    // As GetAsyncKeyState: Shift, Ctrl and Alt are down when either side is.
+    bool IsDown(int vk) const {
+        const auto at = [this](int k) { return keyDown[static_cast<std::size_t>(k & 0xFF)]; };
+        switch (vk) {
+            case VK_SHIFT:
+                return at(VK_SHIFT) || at(VK_LSHIFT) || at(VK_RSHIFT);
+            case VK_CONTROL:
+                return at(VK_CONTROL) || at(VK_LCONTROL) || at(VK_RCONTROL);
+            case VK_MENU:
+                return at(VK_MENU) || at(VK_LMENU) || at(VK_RMENU);
+            default:
+                return at(vk);
+        }
+    }
+
+    static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+        auto* self = reinterpret_cast<FakeSystem*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+        if (self && (msg == kClipboardMessage || (msg == WM_TIMER && wp == kClipboardTimer))) {
+            for (const ClipboardAnswer& a : self->worker->Collect(msg == WM_TIMER))
+                self->pipeline->ClipboardAnswered(a);
+            return 0;
+        }
+        return DefWindowProcW(hwnd, msg, wp, lp);
+    }
+
     UINT Send(std::span<INPUT> inputs) {
         const std::size_t chunk = chunkSizes.size();
         chunkSizes.push_back(inputs.size());
-        if (chunk >= refuseAfter) return 0;
-        for (const INPUT& in : inputs) later_.push_back(in);
+        UINT accepted = static_cast<UINT>(inputs.size());
+        if (chunk >= refuseAfter) accepted = std::min<UINT>(acceptOnly, accepted);
+        for (UINT i = 0; i < accepted; ++i) later_.push_back(inputs[i]);
         if (delivery_ == Delivery::InsideSendInput) {
             DeliverLater();
-            for (const auto& [when, key] : typedDuringSend)
-                if (when == chunk && !pipeline->OnKeyEvent(key)) Receive(key);
+            for (auto [when, key] : typedDuringSend)
+                if (when == chunk) {
+                    key.time = now;
+                    TypeEvent(key);
+                }
         }
-        return static_cast<UINT>(inputs.size());
+        return accepted;
     }
 
-    // Injected keys come back through the hook flagged as injected; the hook must let them pass.
+    // Injected keys come back through the hook flagged as injected, one by one; the hook must
+    // let them pass.
     void DeliverLater() {
-        std::vector<INPUT> now;
-        now.swap(later_);
-        for (const INPUT& in : now) {
+        while (!later_.empty()) {
+            const INPUT in = later_.front();
+            later_.erase(later_.begin());
             const bool up = (in.ki.dwFlags & KEYEVENTF_KEYUP) != 0;
             const std::uint32_t vk = (in.ki.dwFlags & KEYEVENTF_UNICODE) ? 231u : in.ki.wVk;
-            const KeyEvent e{vk, in.ki.wScan, kFlagInjected | (up ? kFlagUp : 0u), 0, 0};
-            EXPECT_FALSE(pipeline->OnKeyEvent(e)) << "an injected key was swallowed";
+            const KeyEvent e{vk, in.ki.wScan, kFlagInjected | (up ? kFlagUp : 0u), now, 0};
             if (!(in.ki.dwFlags & KEYEVENTF_UNICODE)) keyDown[vk & 0xFF] = !up;
+            EXPECT_FALSE(pipeline->OnKeyEvent(e)) << "an injected key was swallowed";
             AppendReceived(Describe(in));
+            if (whileApplying) whileApplying(in);
         }
     }
     void Receive(const KeyEvent& e) {
@@ -216,6 +297,7 @@ class FakeSystem {
 
     Delivery delivery_;
     std::vector<INPUT> later_;
+    OwnedWindow window_;
 };
 
 class KeyPipelineOrder : public ::testing::TestWithParam<FakeSystem::Delivery> {};
@@ -451,10 +533,10 @@ double MsSince(const LARGE_INTEGER& start) {
 }
 
 // The callback never reads the clipboard: Pause and the keys after it return at once though the
-// owner takes 2 s to render; the text comes out first when the output window gets its turn.
+// owner takes 300 ms to render; the text comes out first, then the keys typed after Pause.
 TEST_P(KeyPipelineOrder, PauseNeverWaitsForASlowClipboardOwnerInsideTheCallback) {
     FakeSystem sys(GetParam());
-    SlowClipboardOwner owner(L"ab", 2000);
+    SlowClipboardOwner owner(L"ab", 300);
     ASSERT_TRUE(owner.Owns()) << "delayed rendering could not be set up";
     double slowest = 0;
     const auto timed = [&](std::uint32_t vk, bool up) {
@@ -467,18 +549,35 @@ TEST_P(KeyPipelineOrder, PauseNeverWaitsForASlowClipboardOwnerInsideTheCallback)
         timed(vk, false);
         timed(vk, true);
     }
-    EXPECT_EQ(owner.Renders(), 0) << "the clipboard was read inside a callback";
     EXPECT_LT(slowest, 50.0) << "a callback waited";
-    std::printf("[ figures  ] slowest of 6 callbacks with a 2 s clipboard owner: %.3f ms\n",
+    std::printf("[ figures  ] slowest of 6 callbacks with a 300 ms clipboard owner: %.3f ms\n",
                 slowest);
-    LARGE_INTEGER start{};
-    QueryPerformanceCounter(&start);
     sys.RunMessages();
-    const double drained = MsSince(start);
     EXPECT_EQ(owner.Renders(), 1);
-    EXPECT_GE(drained, 1900.0) << "the owner did not make the read wait";
     EXPECT_EQ(sys.received, "u+0041 u+0042 ^19 v49 ^49 u+0034 ^65");
     EXPECT_TRUE(sys.client.errors.empty());
+}
+
+// An owner that does not render within the bound: Pause is reported (1003) and types nothing,
+// and the keys typed after it go out in order at the bound, not when the owner wakes up. A
+// second Pause while the owner still renders fails at once instead of waiting again.
+TEST_P(KeyPipelineOrder, ALateClipboardOwnerHoldsTheKeysAfterPauseOnlyUntilTheBound) {
+    FakeSystem sys(GetParam());
+    SlowClipboardOwner owner(L"late", 4000);
+    ASSERT_TRUE(owner.Owns()) << "delayed rendering could not be set up";
+    LARGE_INTEGER start{};
+    QueryPerformanceCounter(&start);
+    sys.Press(VK_PAUSE);
+    sys.Press('A');
+    sys.Press(VK_PAUSE);
+    sys.Press('1');
+    sys.RunMessages();
+    const double took = MsSince(start);
+    EXPECT_EQ(sys.received, "^19 u+0034 ^65 ^19 v49 ^49");
+    EXPECT_EQ(sys.client.errors, (std::vector<int>{kErrClipboard, kErrClipboard}));
+    EXPECT_LT(took, 3500.0) << "the keys waited for the owner";
+    std::printf("[ figures  ] keys after Pause with a 4 s clipboard owner went out after %.0f ms\n",
+                took);
 }
 
 // A clipboard that stays locked: error 1003 once for the press (a held Pause repeats), nothing
@@ -507,6 +606,218 @@ TEST_P(KeyPipelineOrder, F8TogglesAndPassesAndInactiveKeysPass) {
     EXPECT_EQ(sys.client.toggles, 1);
     EXPECT_EQ(sys.received, "v65 ^65 v119 ^119");
     EXPECT_EQ(sys.posted, 0);
+}
+
+// A real key decided while a chunk of held-back keys is on its way must read the modifiers as
+// the user left them, whether the system has applied the replayed Shift yet or not: between two
+// records of the chunk (Wine runs the hook there), or after SendInput has returned and before its
+// records are applied (Windows).
+struct ModifierCase {
+    const char* name;
+    bool shiftStillHeld;  // the user's Shift release is not among the held-back keys
+    bool afterSendReturns;
+    const char* expected;
+};
+
+TEST_P(KeyPipelineOrder, AKeyDecidedWhileHeldBackModifiersAreOnTheirWayReadsTheUsersState) {
+    const ModifierCase cases[] = {
+        // Shift+W typed while "4" waited; B typed while the chunk is applied, after the replayed
+        // Shift press: Shift is already up for the user, B is leet "8".
+        {"released, between records", false, false, "u+0034 ^65 v160 v87 ^87 ^160 u+0038"},
+        {"released, after SendInput", false, true, "u+0034 ^65 v160 v87 ^87 ^160 u+0038"},
+        // The user still holds Shift: Shift+B passes, in its turn.
+        {"held, between records", true, false, "u+0034 ^65 v160 v87 ^87 v66"},
+        {"held, after SendInput", true, true, "u+0034 ^65 v160 v87 ^87 v66"},
+    };
+    for (const ModifierCase& c : cases) {
+        FakeSystem sys(GetParam());
+        sys.Press('A');  // "4" queued, its release held back
+        sys.Type(VK_LSHIFT);
+        sys.Press('W');
+        if (!c.shiftStillHeld) sys.Type(VK_LSHIFT, true);
+        bool typed = false;
+        const auto typeB = [&] {
+            if (typed) return;
+            typed = true;
+            sys.Type('B');
+        };
+        // Wine applies the records inside SendInput, one by one; Windows after it has returned,
+        // never with another key between two records of one call.
+        const bool inside = GetParam() == FakeSystem::Delivery::InsideSendInput;
+        if (c.afterSendReturns == inside) continue;
+        if (c.afterSendReturns) {
+            sys.afterSend = typeB;
+        } else {
+            sys.whileApplying = [&](const INPUT& in) {
+                if (in.ki.wVk == VK_LSHIFT && !(in.ki.dwFlags & KEYEVENTF_KEYUP)) typeB();
+            };
+        }
+        sys.RunMessages();
+        EXPECT_TRUE(typed) << c.name;
+        EXPECT_EQ(sys.received, c.expected) << c.name;
+        EXPECT_EQ(sys.pipeline->Output().PendingState(VK_SHIFT), -1) << c.name << ": still pending";
+    }
+}
+
+// Our own output may press Shift around a key ("+a"): while those records are on their way, the
+// key state the queue answers is the one the output leaves (Shift up), whatever the system's
+// state reads meanwhile; once they are back, the queue has nothing to say.
+TEST(KeyOutputQueue, OurOwnModifiersOnTheirWayCountAsTheOutputLeavesThem) {
+    std::vector<KeyEvent> applied;
+    KeyOutputQueue* q = nullptr;
+    std::vector<int> seenInside;
+    KeyOutputQueue queue(
+        [&](std::span<INPUT> in) {
+            for (const INPUT& r : in) {  // Wine: each record comes back inside the call
+                const bool unicode = (r.ki.dwFlags & KEYEVENTF_UNICODE) != 0;
+                const KeyEvent e{unicode ? 231u : r.ki.wVk, r.ki.wScan,
+                                 kFlagInjected | ((r.ki.dwFlags & KEYEVENTF_KEYUP) ? kFlagUp : 0u),
+                                 0, 0};
+                seenInside.push_back(q->PendingState(VK_SHIFT));
+                q->NoteInjected(e, 0);
+            }
+            return static_cast<UINT>(in.size());
+        },
+        [](bool) {});
+    q = &queue;
+    queue.SetClock([] { return 0u; });
+    EXPECT_EQ(queue.PendingState(VK_SHIFT), -1);
+    queue.Enqueue(InputsFor("+a"));
+    EXPECT_EQ(queue.PendingState(VK_SHIFT), 0);
+    EXPECT_EQ(queue.PendingState(VK_LSHIFT), 0) << "either side is the same key";
+    queue.Drain();
+    ASSERT_EQ(seenInside.size(), 4u);
+    for (int state : seenInside) EXPECT_EQ(state, 0) << "our Shift read as the user's";
+    EXPECT_EQ(queue.PendingState(VK_SHIFT), -1);
+    EXPECT_FALSE(queue.Busy());
+}
+
+// Records sent and not yet back keep the queue busy (Windows applies them after SendInput has
+// returned): a real key decided meanwhile waits its turn. One that never comes back (another
+// hook swallowed it) stops counting after a while.
+TEST(KeyOutputQueue, RecordsOnTheirWayKeepItBusyUntilTheyComeBackOrAreGivenUp) {
+    std::uint32_t now = 1000;
+    KeyOutputQueue queue([](std::span<INPUT> in) { return static_cast<UINT>(in.size()); },
+                         [](bool) {});
+    queue.SetClock([&] { return now; });
+    queue.Enqueue(InputsFor("+a"));
+    queue.Drain();
+    EXPECT_TRUE(queue.Busy());
+    EXPECT_EQ(queue.PendingState(VK_SHIFT), 0);
+    queue.NoteInjected({VK_LSHIFT, 0, kFlagInjected, 0, 0}, now);
+    queue.NoteInjected({'A', 0, kFlagInjected, 0, 0}, now);
+    queue.NoteInjected({'A', 0, kFlagInjected | kFlagUp, 0, 0}, now);
+    EXPECT_TRUE(queue.Busy());
+    queue.NoteInjected({VK_LSHIFT, 0, kFlagInjected | kFlagUp, 0, 0}, now);
+    EXPECT_FALSE(queue.Busy());
+
+    queue.Enqueue(InputsFor("b"));
+    queue.Drain();
+    EXPECT_TRUE(queue.Busy());
+    now += KeyOutputQueue::kReturnLimitMs + 1;
+    queue.NoteInjected({'Z', 0, kFlagInjected, 0, 0}, now);  // another program's key
+    EXPECT_FALSE(queue.Busy());
+}
+
+// A callback reached later than the system waits: the key is in the application already, so
+// nothing is typed for it; one just inside the limit is handled as usual.
+TEST_P(KeyPipelineOrder, AKeyWhoseCallbackCameTooLateIsNeverTypedASecondTime) {
+    FakeSystem sys(GetParam());
+    sys.now = 50000;
+    sys.TypeEvent({'B', 0, 0, 50000 - kHookTimeout - 1000, 0});  // a 3 s stall
+    sys.TypeEvent({'B', 0, kFlagUp, 50000 - kHookTimeout - 990, 0});
+    sys.TypeEvent({'E', 0, 0, 50000 - kHookTimeout + 100, 0});  // 1.9 s: still ours
+    sys.TypeEvent({'E', 0, kFlagUp, 50000 - kHookTimeout + 110, 0});
+    sys.RunMessages();
+    EXPECT_EQ(sys.received, "v66 ^66 u+0033 ^69");
+    EXPECT_EQ(sys.pipeline->LateKeys(), 2u);
+    EXPECT_EQ(sys.client.toggles, 0);
+    sys.TypeEvent({VK_F8, 0, 0, 50000 - kHookTimeout - 500, 0});  // F8 late: still switches
+    EXPECT_EQ(sys.client.toggles, 1);
+}
+
+// Outputs whose keys are wrapped in our own modifiers: no chunk ends between a modifier's press
+// and its release, so no real key is decided with our modifier down between two chunks.
+TEST(KeyOutputQueue, ChunksEndOnlyWhereNoModifierOfOursIsDown) {
+    std::vector<std::vector<INPUT>> sent;
+    int wakes = 0;
+    KeyOutputQueue queue(
+        [&](std::span<INPUT> in) {
+            sent.emplace_back(in.begin(), in.end());
+            return static_cast<UINT>(in.size());
+        },
+        [&](bool) { ++wakes; });
+    std::string group = "+(";
+    for (int i = 0; i < 100; ++i) group += static_cast<char>('a' + i % 26);
+    group += ")";
+    const auto first = InputsFor("0123456789abcdefghijklmn");  // a plain cut at 64 records...
+    const auto second = InputsFor(group + "%(xy)" + group);    // ...would fall inside a group
+    queue.Enqueue(first);
+    queue.Enqueue(second);
+    for (int drains = 0; wakes > drains;) {
+        ++drains;
+        queue.Drain();
+    }
+    ASSERT_GE(sent.size(), 2u);
+    std::array<bool, 256> down{};
+    std::size_t total = 0;
+    for (const auto& chunk : sent) {
+        for (const INPUT& in : chunk)
+            if (!(in.ki.dwFlags & KEYEVENTF_UNICODE))
+                down[in.ki.wVk & 0xFF] = !(in.ki.dwFlags & KEYEVENTF_KEYUP);
+        EXPECT_FALSE(down[VK_SHIFT] || down[VK_MENU]) << "a chunk ended with our modifier down";
+        total += chunk.size();
+    }
+    EXPECT_EQ(total, first.size() + second.size());
+    EXPECT_EQ(queue.Pending(), 0u);  // all sent (on their way back: nobody delivers here)
+}
+
+// The system refuses part of a chunk: every modifier we left down is released, ours and a
+// held-back one whose release the user had typed; one the user still holds is left alone.
+TEST_P(KeyPipelineOrder, ARefusalReleasesTheModifiersWeLeftDown) {
+    FakeSystem sys(GetParam());
+    sys.Press('A');             // "4" (2 records) and A's release (1)
+    sys.Type(VK_LSHIFT);        // held back: 1 record
+    sys.Type(VK_LCONTROL);      // held back: 1 record
+    sys.Type(VK_LSHIFT, true);  // the user lets go of Shift: its release is refused
+    sys.refuseAfter = 0;
+    sys.acceptOnly = 5;  // "4", ^A, LShift down, LCtrl down
+    sys.RunMessages();
+    EXPECT_EQ(sys.client.errors, std::vector<int>{kErrKeyboardOutput});
+    EXPECT_FALSE(sys.keyDown[VK_LSHIFT]) << "Shift left down: " << sys.received;
+    EXPECT_TRUE(sys.keyDown[VK_LCONTROL]) << "the user still holds Ctrl";
+    EXPECT_FALSE(sys.pipeline->Output().Busy());
+}
+
+// Pause of a very long clipboard: its records are made a piece at a time (memory stays small),
+// and F8 stops what is still to be typed; the keys typed meanwhile still reach the application.
+TEST_P(KeyPipelineOrder, AMillionCharacterPauseIsMadeAsItGoesAndF8StopsIt) {
+    FakeSystem sys(GetParam());
+    PutOnClipboard(std::wstring(1000000, L'q'));
+    sys.Press(VK_PAUSE);
+    // The message loop by hand: the clipboard's answer, then a few chunks.
+    std::size_t mostPending = 0;
+    const DWORD start = GetTickCount();
+    while (sys.chunkSizes.size() < 20 && GetTickCount() - start < 20000) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        if (sys.posted > 0) {
+            --sys.posted;
+            sys.pipeline->DrainOutput();
+        }
+        mostPending = std::max(mostPending, sys.pipeline->Output().Pending());
+    }
+    ASSERT_GE(sys.chunkSizes.size(), 20u) << "the text did not start";
+    EXPECT_LE(mostPending, 4 * KeyOutputQueue::kChunk) << "records made far ahead of typing";
+    sys.Press('1');    // held back behind the text
+    sys.Press(VK_F8);  // off: the rest of the text is dropped, F8 and 1 still go out
+    EXPECT_EQ(sys.client.toggles, 1);
+    const std::size_t chunksAtF8 = sys.chunkSizes.size();
+    sys.RunMessages();
+    EXPECT_LE(sys.chunkSizes.size(), chunksAtF8 + 2) << "typing went on after F8";
+    EXPECT_NE(sys.received.find("v49 ^49 v119 ^119"), std::string::npos);
+    EXPECT_FALSE(sys.pipeline->Output().Busy());
+    EXPECT_TRUE(sys.client.errors.empty());
 }
 
 TEST(KeyOutputQueue, AsksForOneDrainAtATimeAndSendsInChunksInOrder) {
@@ -544,7 +855,7 @@ TEST(KeyOutputQueue, AsksForOneDrainAtATimeAndSendsInChunksInOrder) {
             EXPECT_EQ(in.ki.wScan, expect % 150);
             ++expect;
         }
-    EXPECT_FALSE(queue.Busy());
+    EXPECT_EQ(queue.Pending(), 0u);  // all sent (on their way back: nobody delivers here)
 }
 
 }  // namespace
