@@ -319,4 +319,17 @@ void RunMainWindowLoad(SettingsStore& store, MainWindowLoadSink& window,
     window.AddTrayIcon();
 }
 
+FaultDisplay KeyboardFaults::Choose(int number, const std::string& description,
+                                    bool ourWindowInFront, bool trayIcon, std::uint32_t now) {
+    if (ourWindowInFront || !trayIcon) return FaultDisplay::Box;
+    const bool same = notified_ && number == lastNumber_ && description == lastDescription_ &&
+                      now - lastAt_ < kQuietMs;
+    if (same) return FaultDisplay::Nothing;
+    notified_ = true;
+    lastNumber_ = number;
+    lastDescription_ = description;
+    lastAt_ = now;
+    return FaultDisplay::Notification;
+}
+
 }  // namespace vx

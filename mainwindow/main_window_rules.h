@@ -219,6 +219,31 @@ class MainWindowLoadSink {
     ~MainWindowLoadSink() = default;
 };
 
+// ---- Faults of the keyboard path
+// -------------------------------------------------------------------------
+
+enum class FaultDisplay { Box, Notification, Nothing };
+
+// How a fault raised while the user types (the clipboard, refused keystrokes, the hook) is shown.
+// A message box takes the foreground: the next keys the user types in another program would go
+// into it. So the box is shown only when one of our windows is in front already (or there is no
+// tray icon to tell it); otherwise a notification of the tray icon tells it, and the same fault
+// again within kQuietMs shows nothing more, so that a fault that repeats with every key is told
+// once.
+class KeyboardFaults {
+  public:
+    static constexpr std::uint32_t kQuietMs = 30000;
+
+    FaultDisplay Choose(int number, const std::string& description, bool ourWindowInFront,
+                        bool trayIcon, std::uint32_t now);
+
+  private:
+    int lastNumber_ = 0;
+    std::string lastDescription_;
+    std::uint32_t lastAt_ = 0;
+    bool notified_ = false;
+};
+
 // Runs the load after the centring. A stored value that cannot be used throws AppError at its
 // step; the steps after it (the hook and the tray icon among them) are then not run.
 void RunMainWindowLoad(SettingsStore& store, MainWindowLoadSink& window,

@@ -41,6 +41,7 @@ constexpr UINT kApplyActivationLater = WM_APP + 2;  // a toggle made inside the 
 constexpr UINT kShowPostedError = WM_APP + 3;       // an error raised inside the keyboard hook
 constexpr UINT kFocusToggle = WM_APP + 4;           // the spinner passes the focus on
 constexpr UINT kCloseLater = WM_APP + 5;            // a close request made inside a modal loop
+constexpr UINT kUpdateHoverTimer = WM_APP + 6;      // the window was shown, hidden or resized
 constexpr UINT kTrayIconId = 1;
 constexpr UINT_PTR kHoverTimer = 1;  // tmrMouse
 constexpr UINT kHoverInterval = 100;
@@ -137,6 +138,9 @@ class MainWindow final : public KeyHookClient, private MainWindowLoadSink {
     void OnMenu(MenuId id);
     void OnTrayNotify(LPARAM lp);
     void ShowTrayMenu();
+    void ShowPostedErrors();
+    void NotifyFromTray(int number, const std::string& description);
+    void UpdateHoverTimer();
     void UpdateHoverHelp();
     void Paint();
     bool DrawGlyphControl(const DRAWITEMSTRUCT& di);
@@ -190,6 +194,8 @@ class MainWindow final : public KeyHookClient, private MainWindowLoadSink {
     bool startMinimized_ = false;
     HWND focus_ = nullptr;  // the control that had the focus when the window was last left
     std::deque<std::pair<int, std::string>> postedErrors_;
+    KeyboardFaults faults_;
+    bool hoverTimer_ = false;
 };
 
 // ---- Creation -----------------------------------------------------------------------------------
@@ -559,6 +565,7 @@ void MainWindow::OnSpinnerScroll(WPARAM wp) {
 // ---- Activation ---------------------------------------------------------------------------------
 
 void MainWindow::ApplyActivationState() {
+    if (OnState() == 0) StopKeyOutput();  // switched off: nothing more is typed
     const ActivationDisplay show = ActivationDisplayFor(OnState());
     RenderToggleGlyph();
     SetTooltip(ControlId::chkOn, Message(show.toggleTooltip));
@@ -613,6 +620,44 @@ void MainWindow::RefreshRunRegistration() {
     const RunRegistrationResult result = run.Apply(true, RunValueData(ExecutablePath()));
     if (!result.failure.empty())
         MessageBoxW(hwnd_, Widen(result.failure).c_str(), L"Vexaglyph", MB_OK | MB_ICONWARNING);
+}
+
+// A box runs a message loop of its own: meanwhile the window (and this object) may be destroyed
+// (tray Close, log-off). The errors are taken out first, and nothing of this object is touched
+// after a box unless the window is still there.
+void MainWindow::ShowPostedErrors() {
+    std::deque<std::pair<int, std::string>> errors;
+    errors.swap(postedErrors_);
+    const HWND self = hwnd_;
+    for (const auto& [number, text] : errors) {
+        const HWND front = GetForegroundWindow();
+        DWORD pid = 0;
+        if (front) GetWindowThreadProcessId(front, &pid);
+        switch (faults_.Choose(number, text, pid == GetCurrentProcessId(), trayAdded_,
+                               GetTickCount())) {
+            case FaultDisplay::Notification:
+                NotifyFromTray(number, text);
+                break;
+            case FaultDisplay::Box:
+                ShowErrorBox(self, number, text);
+                if (!IsWindow(self) || g_main != this) return;
+                break;
+            case FaultDisplay::Nothing:
+                break;
+        }
+    }
+}
+
+// The tray icon's notification: the same title and text as the error box, and no focus taken.
+void MainWindow::NotifyFromTray(int number, const std::string& description) {
+    NOTIFYICONDATAW info = tray_;
+    info.uFlags = NIF_INFO;
+    const std::wstring text = Widen(ErrorBoxText(number, description));
+    const std::wstring title = Widen(kErrorBoxTitle);
+    wcsncpy(info.szInfo, text.c_str(), std::size(info.szInfo) - 1);
+    wcsncpy(info.szInfoTitle, title.c_str(), std::size(info.szInfoTitle) - 1);
+    info.dwInfoFlags = NIIF_ERROR;
+    Shell_NotifyIconW(NIM_MODIFY, &info);
 }
 
 void MainWindow::PostError(int number, const std::string& description) noexcept {
@@ -675,6 +720,7 @@ void MainWindow::RequestClose(CloseOrigin origin) {
 
 void MainWindow::Unload() {
     KillTimer(hwnd_, kHoverTimer);
+    hoverTimer_ = false;
     if (trayAdded_) Shell_NotifyIconW(NIM_DELETE, &tray_);
     trayAdded_ = false;
     RemoveKeyboardHook();
@@ -836,6 +882,15 @@ void MainWindow::ShowTrayMenu() {
     PostMessageW(hwnd_, WM_NULL, 0, 0);
 }
 
+// The hover help follows the pointer only while the window shows: hidden in the tray or
+// minimized, the program wakes for nothing.
+void MainWindow::UpdateHoverTimer() {
+    const bool wanted = IsWindowVisible(hwnd_) && !IsIconic(hwnd_);
+    if (wanted == hoverTimer_) return;
+    hoverTimer_ = wanted && SetTimer(hwnd_, kHoverTimer, kHoverInterval, nullptr) != 0;
+    if (!wanted) KillTimer(hwnd_, kHoverTimer);
+}
+
 void MainWindow::UpdateHoverHelp() {
     const HWND under = WindowUnderCursor();
     std::optional<ControlId> control;
@@ -934,7 +989,6 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
                          TwipsToPixels(kWindowHeightTwips, dpi_),
                          SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
             ApplyDpi(dpi_);
-            SetTimer(hwnd_, kHoverTimer, kHoverInterval, nullptr);
             return 0;
         case WM_DPICHANGED: {
             const RECT* suggested = reinterpret_cast<const RECT*>(lp);
@@ -985,6 +1039,13 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         case WM_TIMER:
             if (wp == kHoverTimer) UpdateHoverHelp();
             return 0;
+        case WM_SHOWWINDOW:
+            // Asked after the change has been made: WM_SHOWWINDOW comes before it.
+            PostMessageW(hwnd_, kUpdateHoverTimer, 0, 0);
+            return DefWindowProcW(hwnd_, msg, wp, lp);
+        case kUpdateHoverTimer:
+            UpdateHoverTimer();
+            return 0;
         case kTrayCallback:
             OnTrayNotify(lp);
             return 0;
@@ -992,11 +1053,7 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
             ApplyActivationState();
             return 0;
         case kShowPostedError:
-            while (!postedErrors_.empty()) {
-                const auto [number, text] = postedErrors_.front();
-                postedErrors_.pop_front();
-                ShowErrorBox(hwnd_, number, text);
-            }
+            ShowPostedErrors();
             return 0;
         case kFocusToggle:
             SetFocus(Ctl(ControlId::chkOn));
@@ -1006,6 +1063,7 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         case WM_SIZE:
             if (ShouldHideWhenMinimized(wp == SIZE_MINIMIZED, store_)) ShowWindow(hwnd_, SW_HIDE);
+            PostMessageW(hwnd_, kUpdateHoverTimer, 0, 0);
             return 0;
         case WM_SYSCOMMAND:
             if ((wp & 0xFFF0) == SC_CLOSE) {

@@ -488,3 +488,36 @@ TEST(Load, StartWithWindowsFollowsAMovedProgram) {
 
 }  // namespace
 }  // namespace vx
+
+namespace vx {
+namespace {
+
+// A fault raised while the user types elsewhere never takes the foreground: the tray icon tells it,
+// once for a fault that repeats with every key; in front of our own window the common box does.
+TEST(KeyboardFaults, ABoxOnlyInFrontOfOurWindowsElseOneNotificationPerFault) {
+    struct Step {
+        int number;
+        const char* text;
+        bool ours;
+        bool tray;
+        std::uint32_t at;
+        FaultDisplay expect;
+    };
+    const Step steps[] = {
+        {1003, "clipboard in use", false, true, 1000, FaultDisplay::Notification},
+        {1003, "clipboard in use", false, true, 1500, FaultDisplay::Nothing},  // every key again
+        {1003, "clipboard in use", true, true, 1600, FaultDisplay::Box},   // our window in front
+        {1002, "refused", false, true, 2000, FaultDisplay::Notification},  // another fault
+        {1003, "clipboard in use", false, true, 2100, FaultDisplay::Notification},
+        {1003, "clipboard in use", false, true, 2100 + KeyboardFaults::kQuietMs,
+         FaultDisplay::Notification},                            // told again later
+        {1007, "hook", false, false, 90000, FaultDisplay::Box},  // no tray icon to tell it
+    };
+    KeyboardFaults faults;
+    for (const Step& s : steps)
+        EXPECT_EQ(faults.Choose(s.number, s.text, s.ours, s.tray, s.at), s.expect)
+            << s.number << " at " << s.at;
+}
+
+}  // namespace
+}  // namespace vx
