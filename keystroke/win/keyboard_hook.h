@@ -50,7 +50,7 @@ void SetKeyHookObserver(KeyHookObserver observer) noexcept;
 
 // True while keystroke output is waiting to be typed or being typed.
 bool IsKeyOutputBusy() noexcept;
-// Switched off: output still waiting (a long Pause) is not typed.
+// Switched off: a long text still to be typed (Pause) is not typed any more.
 void StopKeyOutput() noexcept;
 // Keys whose callback came after the system had let them pass (measuring aid).
 std::uint64_t LateKeyCount() noexcept;

@@ -405,10 +405,13 @@ void KeyOutputQueue::Drain() {
 
 void KeyOutputQueue::StopOutput() {
     std::deque<Batch> kept;
+    pending_ = 0;
     for (Batch& b : batches_)
-        if (b.kind == Kind::Replay) kept.push_back(std::move(b));
+        if (b.kind == Kind::Replay || b.kind == Kind::Records) {
+            pending_ += b.inputs.size() - b.next;
+            kept.push_back(std::move(b));
+        }
     batches_.swap(kept);
-    pending_ = batches_.size();
     Recount();
     // While a chunk is being sent the rest of it still goes out, and a chunk ends with our
     // modifiers released.

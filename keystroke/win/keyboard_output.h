@@ -92,8 +92,9 @@ class KeyOutputQueue {
     // AppError(kErrKeyboardOutput) when the system refuses records; everything still queued is
     // then dropped (it could not be typed either) and the modifiers we left down are released.
     void Drain();
-    // Switching off: nothing more of the output is typed. Held-back real keys still go out in
-    // their order, and a modifier our output left down is released.
+    // Switching off: the long texts still to be typed (Pause's clipboard, waited for or under
+    // way) are not typed any more. What the keys typed before the switch caused still goes out,
+    // and so do held-back real keys, in their order; a modifier our output left down is released.
     void StopOutput();
     void Clear() noexcept;
 

@@ -213,7 +213,7 @@ void KeyPipeline::StopOutput() noexcept {
 std::string KeyPipeline::ReadAutoText() {
     return client_.ReadAutoText();
 }
-// Switching off also stops what is still being typed (a long Pause): nothing more is typed.
+// Switching off also stops a long text still being typed (Pause): nothing more of it is typed.
 void KeyPipeline::ToggleActivation() {
     client_.ToggleActivation();
     if (!client_.ReadLiveSettings().active) StopOutput();

@@ -43,7 +43,7 @@ class KeyPipeline final : private KeyHost {
     void DrainOutput() noexcept;
     // The clipboard's text for a Pause, or why there is none.
     void ClipboardAnswered(const ClipboardAnswer& answer) noexcept;
-    // Switched off: what is still to be typed is not typed.
+    // Switched off: a long text still to be typed (Pause) is not typed any more.
     void StopOutput() noexcept;
     // The hook was put in anew: keys sent before never come back through it.
     void HookReinstalled() noexcept { output_.ForgetSent(); }

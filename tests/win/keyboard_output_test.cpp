@@ -790,7 +790,8 @@ TEST_P(KeyPipelineOrder, ARefusalReleasesTheModifiersWeLeftDown) {
 }
 
 // Pause of a very long clipboard: its records are made a piece at a time (memory stays small),
-// and F8 stops what is still to be typed; the keys typed meanwhile still reach the application.
+// and F8 stops the rest of it; what the keys typed before F8 caused, and the keys themselves,
+// still reach the application.
 TEST_P(KeyPipelineOrder, AMillionCharacterPauseIsMadeAsItGoesAndF8StopsIt) {
     FakeSystem sys(GetParam());
     PutOnClipboard(std::wstring(1000000, L'q'));
@@ -809,13 +810,17 @@ TEST_P(KeyPipelineOrder, AMillionCharacterPauseIsMadeAsItGoesAndF8StopsIt) {
     }
     ASSERT_GE(sys.chunkSizes.size(), 20u) << "the text did not start";
     EXPECT_LE(mostPending, 4 * KeyOutputQueue::kChunk) << "records made far ahead of typing";
+    sys.Press('A');    // typed before F8: its "4" still comes out
     sys.Press('1');    // held back behind the text
-    sys.Press(VK_F8);  // off: the rest of the text is dropped, F8 and 1 still go out
+    sys.Press(VK_F8);  // off: the rest of the text is dropped; A's output, 1 and F8 go out
     EXPECT_EQ(sys.client.toggles, 1);
     const std::size_t chunksAtF8 = sys.chunkSizes.size();
     sys.RunMessages();
     EXPECT_LE(sys.chunkSizes.size(), chunksAtF8 + 2) << "typing went on after F8";
-    EXPECT_NE(sys.received.find("v49 ^49 v119 ^119"), std::string::npos);
+    EXPECT_NE(sys.received.find("u+0034 ^65 v49 ^49 v119 ^119"), std::string::npos)
+        << sys.received.substr(0, 80) << " ... " << sys.received.find("u+0034") << " ... "
+        << sys.received.substr(sys.received.size() -
+                               std::min<std::size_t>(sys.received.size(), 120));
     EXPECT_FALSE(sys.pipeline->Output().Busy());
     EXPECT_TRUE(sys.client.errors.empty());
 }

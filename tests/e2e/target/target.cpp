@@ -24,6 +24,9 @@
 //   kill PID                 TerminateProcess
 //   procs                    lists the running processes, one "pid<TAB>exe" a line
 //   mem PID                  answers "private working-set peak-working-set pagefile", in bytes
+//   holdclip MS              another thread of this program keeps the clipboard open MS ms
+//   slowclip MS / TEXT...    another thread becomes the clipboard's owner and renders TEXT only
+//                            when asked, MS ms later (a busy or hung owner)
 // Listing lines, tab-separated, texts with \t, \n and \\ escaped:
 //   F <foreground hwnd> <focus-owner hwnd>
 //   W hwnd pid exe class visible iconic left top right bottom style exstyle owner title
@@ -264,6 +267,64 @@ std::string SetClipboard(const std::wstring& text) {
     return result;
 }
 
+// The hostile clipboards: a thread of its own each, so that this window keeps answering.
+struct ClipboardJob {
+    DWORD ms;
+    std::wstring text;
+    bool render;  // slowclip: own the clipboard with delayed rendering; holdclip: keep it open
+    HANDLE ready;
+};
+
+LRESULT CALLBACK SlowOwnerProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    auto* job = reinterpret_cast<ClipboardJob*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (msg == WM_RENDERFORMAT && job && wp == CF_UNICODETEXT) {
+        Sleep(job->ms);
+        const std::size_t bytes = (job->text.size() + 1) * sizeof(wchar_t);
+        HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, bytes);
+        std::memcpy(GlobalLock(mem), job->text.c_str(), bytes);
+        GlobalUnlock(mem);
+        SetClipboardData(CF_UNICODETEXT, mem);
+        return 0;
+    }
+    return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+DWORD WINAPI ClipboardJobMain(void* arg) {
+    auto* job = static_cast<ClipboardJob*>(arg);
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = SlowOwnerProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"VxTargetClipboardJob";
+    RegisterClassW(&wc);
+    HWND owner = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                 wc.hInstance, nullptr);
+    SetWindowLongPtrW(owner, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(job));
+    const bool open = OpenClipboard(owner) != FALSE;
+    if (open && job->render) {
+        EmptyClipboard();
+        SetClipboardData(CF_UNICODETEXT, nullptr);
+        CloseClipboard();
+    }
+    SetEvent(job->ready);
+    if (!job->render) {
+        Sleep(job->ms);
+        if (open) CloseClipboard();
+    }
+    // The owner lives on (answering WM_RENDERFORMAT) until the program ends.
+    MSG msg;
+    while (job->render && GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+    return 0;
+}
+
+std::string ClipboardJobStart(DWORD ms, std::wstring text, bool render) {
+    auto* job = new ClipboardJob{ms, std::move(text), render, CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    HANDLE thread = CreateThread(nullptr, 0, ClipboardJobMain, job, 0, nullptr);
+    if (!thread) return "error: CreateThread";
+    CloseHandle(thread);
+    WaitForSingleObject(job->ready, 5000);
+    return "ok";
+}
+
 std::string GetClipboard() {
     if (!OpenClipboard(g_main)) return "error: OpenClipboard";
     std::wstring text;
@@ -340,6 +401,10 @@ std::string Execute(const std::string& command) {
     }
     if (verb == "clip") return SetClipboard(FromUtf8(rest));
     if (verb == "getclip") return GetClipboard();
+    if (verb == "holdclip" && w.size() == 2)
+        return ClipboardJobStart(static_cast<DWORD>(Number(w[1])), L"", false);
+    if (verb == "slowclip" && w.size() == 2)
+        return ClipboardJobStart(static_cast<DWORD>(Number(w[1])), FromUtf8(rest), true);
     if (verb == "windows") return ListWindows();
     if (verb == "procs") return ListProcesses();
     if ((verb == "post" || verb == "send") && w.size() == 5) {
