@@ -225,7 +225,10 @@ class AboutJobs {
     void Add(std::wstring job) {
         {
             const std::lock_guard hold(shared_->lock);
-            shared_->jobs.push_back(std::move(job));
+            // One gathering waiting is enough, however often the window is activated meanwhile.
+            if (!job.empty() ||
+                std::find(shared_->jobs.begin(), shared_->jobs.end(), job) == shared_->jobs.end())
+                shared_->jobs.push_back(std::move(job));
         }
         shared_->wake.notify_all();
         if (!thread_.Started()) thread_ = WorkerThread([s = shared_] { Run(*s); });
