@@ -9,6 +9,7 @@
 #include <atomic>
 
 #include "module_player.h"
+#include "worker_thread.h"
 
 namespace vx::win {
 
@@ -21,8 +22,10 @@ class FakeWaveOut {
         closeGate_ = CreateEventW(nullptr, TRUE, gatesOpen, nullptr);
         SetWaveOutCalls(&kCalls);
     }
+    // Waits (bounded) for the workers still using the device, the player's among them.
     ~FakeWaveOut() {
         OpenGates();
+        JoinReleasedWorkers(10'000);
         SetWaveOutCalls(nullptr);
         self_ = nullptr;
         CloseHandle(openGate_);
