@@ -3,11 +3,11 @@
 #include <oaidl.h>
 #include <objbase.h>
 
-#include <memory>
-#include <new>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 
 #include "password_focus.h"
