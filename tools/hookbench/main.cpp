@@ -192,6 +192,9 @@ std::vector<Sample> g_samples;
 HWND g_hookWindow = nullptr;
 int g_errors = 0;
 double g_tickMs = 0;
+// How long each about window action held the user-interface thread (they are sent, so the
+// handler runs inside the call), for the next report.
+std::string g_aboutTimes;
 
 HWND g_aboutOwner = nullptr;  // a visible window for the about window to stand over
 
@@ -329,6 +332,10 @@ std::string Report() {
                  Ms(g_samples[lastBusy].at - g_samples[pause].at));
         out += buf;
     }
+    if (!g_aboutTimes.empty()) {
+        out += "about window actions, time on the user-interface thread: " + g_aboutTimes + "\n";
+        g_aboutTimes.clear();
+    }
     out += "errors posted: " + std::to_string(g_errors) + "\n";
     return out;
 }
@@ -388,7 +395,21 @@ void WriteHookStatus() {
 constexpr std::pair<int, WORD> kAboutActions[] = {
     {100, BN_CLICKED},  {100, BN_CLICKED},  {107, BN_CLICKED}, {101, STN_CLICKED},
     {102, STN_CLICKED}, {103, STN_CLICKED}, {105, STN_CLICKED}};
+constexpr const char* kAboutActionNames[] = {
+    "music", "music", "Copy", "e-mail link", "donation link", "licence link", "web link"};
 std::size_t g_nextAboutAction = 0;
+
+template <typename F>
+void TimeOnUiThread(const char* name, F&& action) {
+    LARGE_INTEGER start{}, end{};
+    QueryPerformanceCounter(&start);
+    action();
+    QueryPerformanceCounter(&end);
+    char buf[96];
+    snprintf(buf, sizeof buf, "%s%s %.2f ms", g_aboutTimes.empty() ? "" : ", ", name,
+             static_cast<double>(end.QuadPart - start.QuadPart) * g_tickMs);
+    g_aboutTimes += buf;
+}
 
 void NextAboutAction(HWND hwnd) {
     const HWND about = vx::win::OpenSecondaryWindow(vx::win::SecondaryWindow::About);
@@ -396,9 +417,12 @@ void NextAboutAction(HWND hwnd) {
         KillTimer(hwnd, kUseAboutTimer);
         return;
     }
+    const char* name = kAboutActionNames[g_nextAboutAction];
     const auto [id, notice] = kAboutActions[g_nextAboutAction++];
-    SendMessageW(about, WM_COMMAND, MAKEWPARAM(id, notice),
-                 reinterpret_cast<LPARAM>(GetDlgItem(about, id)));
+    TimeOnUiThread(name, [&] {
+        SendMessageW(about, WM_COMMAND, MAKEWPARAM(id, notice),
+                     reinterpret_cast<LPARAM>(GetDlgItem(about, id)));
+    });
 }
 
 LRESULT CALLBACK HookWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -415,7 +439,7 @@ LRESULT CALLBACK HookWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
             return 0;
         case kCloseAbout:
             if (const HWND about = vx::win::OpenSecondaryWindow(vx::win::SecondaryWindow::About))
-                PostMessageW(about, WM_CLOSE, 0, 0);
+                TimeOnUiThread("close", [&] { SendMessageW(about, WM_CLOSE, 0, 0); });
             return 0;
         case kReset:
             g_samples.clear();
