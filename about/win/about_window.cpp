@@ -2,14 +2,18 @@
 // and the system report, five links, a two-sided animation and the module music.
 #include <windows.h>
 
+#include <objbase.h>
 #include <shellapi.h>
 
 #include <algorithm>
 #include <array>
+#include <condition_variable>
+#include <deque>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
+#include <utility>
 
 #include "routed_window.h"
 #include "about_links.h"
@@ -23,6 +27,7 @@
 #include "system_facts_win.h"
 #include "system_report.h"
 #include "window_kit.h"
+#include "worker_thread.h"
 
 namespace vx::win {
 namespace {
@@ -117,11 +122,15 @@ constexpr UINT_PTR kPicIconTool = 1;
 constexpr int kFrameCount = 6;
 // The worker's motherboard text has arrived.
 constexpr UINT kMotherboardKnown = WM_APP + 60;
+// The window's own worker has gathered the report's facts, or a link failed to open.
+constexpr UINT kFactsKnown = WM_APP + 61;
+constexpr UINT kLinkFailed = WM_APP + 62;
 
 // ---- The motherboard, asked of WMI once per run on a worker thread ---------------------------
 // WMI can take seconds, and the user-interface thread also runs the keyboard hook: it never
 // waits for the answer. The worker keeps the value for later openings and tells the about
-// window, when one is open, that it has come.
+// window, when one is open, that it has come. The worker is released at once: the program's
+// end joins it (worker_thread.h), and leaves it to the process's end when WMI still holds it.
 struct MotherboardQuery {
     std::mutex lock;
     bool started = false;
@@ -141,17 +150,16 @@ void AskMotherboard(HWND notify) {
     q.notify = notify;
     if (q.started) return;
     q.started = true;
-    try {
-        std::thread([] {
-            std::string text = QueryMotherboard();
-            MotherboardQuery& m = Motherboard();
-            const std::lock_guard<std::mutex> held(m.lock);
-            m.value = std::move(text);
-            if (m.notify) PostMessageW(m.notify, kMotherboardKnown, 0, 0);
-        }).detach();
-    } catch (const std::system_error&) {
+    WorkerThread worker([] {
+        std::string text = QueryMotherboard();
+        MotherboardQuery& m = Motherboard();
+        const std::lock_guard<std::mutex> held(m.lock);
+        m.value = std::move(text);
+        if (m.notify) PostMessageW(m.notify, kMotherboardKnown, 0, 0);
+    });
+    if (!worker.Started())
         q.value = std::string();  // no thread: no motherboard, as when WMI cannot be reached
-    }
+    worker.Release();
 }
 
 void StopMotherboardNotice() {
@@ -165,6 +173,117 @@ std::string KnownMotherboard() {
     const std::lock_guard<std::mutex> hold(q.lock);
     return q.value.value_or(std::string());
 }
+
+// ---- The window's own worker ------------------------------------------------------------------
+// What may touch a drive, a device driver or another program runs here, never on the
+// user-interface thread: the report's facts (drive types, the wave-out device count) and the
+// links (ShellExecuteEx, with COM set up for it on this thread). Results come back as a posted
+// notice. When the window goes, gathering stops, links already clicked are still opened, and the
+// thread is released to the program's end.
+class AboutJobs {
+  public:
+    explicit AboutJobs(HWND window) : shared_(std::make_shared<Shared>()) {
+        shared_->notify = window;
+    }
+    ~AboutJobs() {
+        {
+            const std::lock_guard hold(shared_->lock);
+            shared_->notify = nullptr;
+            shared_->stop = true;
+        }
+        shared_->wake.notify_all();
+    }
+    AboutJobs(const AboutJobs&) = delete;
+    AboutJobs& operator=(const AboutJobs&) = delete;
+
+    void Gather() { Add({}); }
+    void OpenLink(std::wstring address) { Add(std::move(address)); }
+
+    std::optional<SystemFacts> TakeFacts() {
+        const std::lock_guard hold(shared_->lock);
+        return std::exchange(shared_->facts, std::nullopt);
+    }
+    std::optional<std::string> TakeFailure() {
+        const std::lock_guard hold(shared_->lock);
+        if (shared_->failures.empty()) return std::nullopt;
+        std::string first = std::move(shared_->failures.front());
+        shared_->failures.pop_front();
+        return first;
+    }
+
+  private:
+    struct Shared {
+        std::mutex lock;
+        std::condition_variable wake;
+        std::deque<std::wstring> jobs;  // "" gathers the facts, anything else is a link
+        bool stop = false;
+        HWND notify = nullptr;
+        std::optional<SystemFacts> facts;
+        std::deque<std::string> failures;
+    };
+
+    void Add(std::wstring job) {
+        {
+            const std::lock_guard hold(shared_->lock);
+            // One gathering waiting is enough, however often the window is activated meanwhile.
+            if (!job.empty() ||
+                std::find(shared_->jobs.begin(), shared_->jobs.end(), job) == shared_->jobs.end())
+                shared_->jobs.push_back(std::move(job));
+        }
+        shared_->wake.notify_all();
+        if (!thread_.Started()) thread_ = WorkerThread([s = shared_] { Run(*s); });
+        if (!thread_.Started()) throw AppError(kErrUnexpected, "No thread for the about window.");
+    }
+
+    static void Notify(Shared& s, UINT message) {
+        if (s.notify) PostMessageW(s.notify, message, 0, 0);
+    }
+
+    static void Run(Shared& s) {
+        // ShellExecuteEx wants a single-threaded apartment on the thread that calls it.
+        const HRESULT com =
+            CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+        for (;;) {
+            std::wstring job;
+            {
+                std::unique_lock hold(s.lock);
+                s.wake.wait(hold, [&] { return s.stop || !s.jobs.empty(); });
+                if (s.stop) std::erase(s.jobs, std::wstring());  // no window for the facts
+                if (s.jobs.empty()) break;
+                job = std::move(s.jobs.front());
+                s.jobs.pop_front();
+            }
+            if (job.empty()) {
+                SystemFacts facts = GatherSystemFacts(nullptr, IsMusicAvailable());
+                const std::lock_guard hold(s.lock);
+                s.facts = std::move(facts);
+                Notify(s, kFactsKnown);
+            } else if (const DWORD error = Open(job)) {
+                const std::lock_guard hold(s.lock);
+                s.failures.push_back("The link could not be opened (system error " +
+                                     std::to_string(error) + "): " + Narrow(job).substr(0, 200));
+                Notify(s, kLinkFailed);
+            }
+        }
+        if (SUCCEEDED(com)) CoUninitialize();
+    }
+
+    // 0 when the address was handed to its program, else the system's error number.
+    static DWORD Open(const std::wstring& address) noexcept {
+        SHELLEXECUTEINFOW info{};
+        info.cbSize = sizeof info;
+        info.fMask = SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
+        info.lpVerb = L"open";
+        info.lpFile = address.c_str();
+        info.nShow = SW_SHOWNORMAL;
+        if (ShellExecuteExW(&info)) return 0;
+        const DWORD error = GetLastError();
+        return error ? error : ERROR_NO_ASSOCIATION;
+    }
+
+    std::shared_ptr<Shared> shared_;
+    WorkerThread thread_;  // released by its destructor: the window never waits for it
+};
 
 // A global memory block for the clipboard, freed unless the clipboard took it.
 using OwnedGlobal = Owned<HGLOBAL, &GlobalFree>;
@@ -188,6 +307,7 @@ class AboutWindow {
     void Load();
     void OnActivated();
     void BuildReport();
+    void ShowReport();
     void BuildMemoryBox();
     void NextFrame();
     void OnCommand(int child);
@@ -215,13 +335,14 @@ class AboutWindow {
     std::array<OwnedBitmap, kFrameCount> frames_;
     OwnedBitmap ccBadge_;
     OwnedIcon icon_;  // the main window's icon at the last activation
+    std::unique_ptr<AboutJobs> jobs_;
+    std::optional<SystemFacts> facts_;  // the last facts the worker gathered
     std::optional<LocaleNumberFormatter> numbers_;
     std::string title_;
     std::uint8_t frameIndex_ = 0;  // the next frame to show, 0 to 6
     std::uint8_t shownFrame_ = 0;
-    bool soundCard_ = false;  // a wave-out device was found at load
-    bool playing_ = true;     // cmdSound shows "U" (playing) or "V" (paused)
-    HWND focus_ = nullptr;    // given back when the window is activated again
+    bool playing_ = true;   // cmdSound shows "U" (playing) or "V" (paused)
+    HWND focus_ = nullptr;  // given back when the window is activated again
 };
 
 HWND AboutWindow::Open(AboutWindow* self, HWND owner) {
@@ -322,6 +443,7 @@ void AboutWindow::Load() {
     ccBadge_.Reset(static_cast<HBITMAP>(LoadImageW(context_.instance, MAKEINTRESOURCEW(IDB_LINK_CC),
                                                    IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
     numbers_.emplace();
+    jobs_ = std::make_unique<AboutJobs>(hwnd_);
     AskMotherboard(hwnd_);
     SetFocus(Ctl(cmdOK));
     focus_ = Ctl(cmdOK);
@@ -338,8 +460,8 @@ void AboutWindow::Load() {
 
     SetTimer(hwnd_, kTmrAbout, 1000, nullptr);
     SetTimer(hwnd_, kTmrImg, 135, nullptr);
-    soundCard_ = IsMusicAvailable();
-    if (soundCard_) PlayModule(IDR_MUSIC_MODULE, 0, 0);
+    // The player looks for a device and opens it on its own thread.
+    PlayModule(IDR_MUSIC_MODULE, 0, 0);
 }
 
 void AboutWindow::OnActivated() {
@@ -352,10 +474,16 @@ void AboutWindow::OnActivated() {
     BuildReport();
 }
 
+// The facts are gathered on the worker (they touch every drive letter and the sound driver);
+// the report shows when they come (kFactsKnown).
 void AboutWindow::BuildReport() {
-    SystemFacts facts = GatherSystemFacts(hwnd_, soundCard_);
-    facts.motherboard = KnownMotherboard();
-    SetWindowTextW(Ctl(txtDatos), Widen(JoinLines(ReportLines(facts, *numbers_))).c_str());
+    if (jobs_) jobs_->Gather();
+}
+
+void AboutWindow::ShowReport() {
+    if (!facts_) return;
+    facts_->motherboard = KnownMotherboard();
+    SetWindowTextW(Ctl(txtDatos), Widen(JoinLines(ReportLines(*facts_, *numbers_))).c_str());
 }
 
 void AboutWindow::BuildMemoryBox() {
@@ -422,10 +550,12 @@ void AboutWindow::CopyToClipboard() {
     CloseClipboard();
     if (!taken) throw AppError(kErrClipboard, "The clipboard did not take the text.");
     block.Release();  // the clipboard owns it now
-    SendMessageW(hwnd_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Ctl(txtDatoVari)), TRUE);
+    // The memory box takes the focus, its text selected, as a dialog would move it there.
+    SetFocus(Ctl(txtDatoVari));
+    SendMessageW(Ctl(txtDatoVari), EM_SETSEL, 0, -1);
 }
 
-// The results are not checked: a link that cannot be opened leaves the window as it was.
+// Opened on the worker; a link that cannot be opened is reported in the common error box.
 void AboutWindow::OpenLink(int child) {
     std::string address;
     switch (child) {
@@ -447,7 +577,7 @@ void AboutWindow::OpenLink(int child) {
         default:
             return;
     }
-    ShellExecuteW(hwnd_, L"open", Widen(address).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    if (jobs_) jobs_->OpenLink(Widen(address));
 }
 
 // Esc accepts; Enter presses the glyph button that has the focus, or else cmdOK.
@@ -645,11 +775,11 @@ LRESULT AboutWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
                 OnCommand(child);
             return 0;
         }
-        // DragWindow: any button pressed on the background (the panel, the rims, fraAbout,
-        // lblTitle, picIcon, the animation) moves the window like a caption bar.
+        // DragWindow: the left button pressed on the background (the panel, the rims, fraAbout,
+        // lblTitle, picIcon, the animation) moves the window like a caption bar. Only the left:
+        // the system's move loop ends on a left release alone, so another button would leave
+        // the window following the pointer.
         case WM_LBUTTONDOWN:
-        case WM_RBUTTONDOWN:
-        case WM_MBUTTONDOWN:
             ReleaseCapture();
             PostMessageW(hwnd_, WM_NCLBUTTONDOWN, HTCAPTION, 0);
             return 0;
@@ -660,7 +790,17 @@ LRESULT AboutWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
                 NextFrame();
             return 0;
         case kMotherboardKnown:
-            BuildReport();
+            ShowReport();
+            return 0;
+        case kFactsKnown:
+            if (jobs_)
+                if (auto facts = jobs_->TakeFacts()) facts_ = std::move(facts);
+            ShowReport();
+            return 0;
+        case kLinkFailed:
+            if (jobs_)
+                if (const auto failure = jobs_->TakeFailure())
+                    ShowErrorBox(hwnd_, kErrUnexpected, *failure);
             return 0;
         case WM_ACTIVATE:
             if (LOWORD(wp) == WA_INACTIVE) {
@@ -673,19 +813,19 @@ LRESULT AboutWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         case kModalKeyMessage:
             return OnKey(static_cast<UINT>(wp), reinterpret_cast<HWND>(lp)) ? TRUE : FALSE;
         case WM_CLOSE:
-            // Closing: the music stops when it could have started; the owner gets the
-            // activation back before this window goes.
-            {
-                KillTimer(hwnd_, kTmrAbout);
-                KillTimer(hwnd_, kTmrImg);
-                const bool stopMusic = soundCard_;
-                if (const HWND owner = GetWindow(hwnd_, GW_OWNER)) EnableWindow(owner, TRUE);
-                DestroyWindow(hwnd_);  // deletes this object
-                if (stopMusic) PlayModule(0, 0, 0);
-                return 0;
-            }
+            // Closing: the owner gets the activation back before this window goes.
+            KillTimer(hwnd_, kTmrAbout);
+            KillTimer(hwnd_, kTmrImg);
+            if (const HWND owner = GetWindow(hwnd_, GW_OWNER)) EnableWindow(owner, TRUE);
+            DestroyWindow(hwnd_);  // deletes this object
+            return 0;
         case WM_DESTROY:
+            // However the window goes (closed, its owner destroyed, DestroyWindow): the music
+            // stops (the call returns at once; the player's worker closes the device), no notice
+            // comes any more, and the window's worker is let go.
+            StopModule();
             StopMotherboardNotice();
+            jobs_.reset();
             return 0;
         default:
             return DefWindowProcW(hwnd_, msg, wp, lp);

@@ -3,15 +3,16 @@
 #include <oaidl.h>
 #include <objbase.h>
 
-#include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
+#include <new>
 #include <string>
-#include <thread>
 
 #include "password_focus.h"
 #include "win_util.h"
+#include "worker_thread.h"
 
 namespace vx::win {
 namespace {
@@ -108,11 +109,18 @@ enum : LPARAM { kAnswerPlain = 0, kAnswerPassword = 1, kAnswerNoAutomation = 2 }
 // Asks UI Automation about the focused element, on a thread of its own: the answer comes from
 // another program, which may be slow or hung, so the user-interface thread never waits for it.
 // Only the newest question is kept; the answer is posted back to `replyTo`.
+// The guard is destroyed only when the program ends: the worker is then told to stop and joined
+// within kStopBound. A question to a hung program may keep it inside UI Automation for seconds;
+// it is then released (the thread owns what it uses) and the program's end joins it once more
+// within its own bound before leaving it to the process's end (worker_thread.h).
 class AutomationWorker {
   public:
+    static constexpr DWORD kStopBound = 500;  // milliseconds
+
     explicit AutomationWorker(HWND replyTo) : shared_(std::make_shared<Shared>()) {
         shared_->replyTo = replyTo;
-        thread_ = std::thread(Run, shared_);
+        thread_ = WorkerThread([s = shared_] { Run(s); });
+        if (!thread_.Started()) throw std::bad_alloc();  // the guard falls back to plain
     }
     ~AutomationWorker() {
         {
@@ -120,16 +128,7 @@ class AutomationWorker {
             shared_->stop = true;
         }
         shared_->cv.notify_all();
-        // A question to a hung program may keep the thread for seconds: closing does not wait
-        // for it (the thread owns what it uses).
-        std::unique_lock lock(shared_->m);
-        const bool done = shared_->cv.wait_for(lock, std::chrono::milliseconds(500),
-                                               [&] { return shared_->finished; });
-        lock.unlock();
-        if (done)
-            thread_.join();
-        else
-            thread_.detach();
+        if (!thread_.Join(kStopBound)) thread_.Release();
     }
     AutomationWorker(const AutomationWorker&) = delete;
     AutomationWorker& operator=(const AutomationWorker&) = delete;
@@ -148,7 +147,7 @@ class AutomationWorker {
     struct Shared {
         std::mutex m;
         std::condition_variable cv;
-        bool stop = false, pending = false, finished = false;
+        bool stop = false, pending = false;
         std::uint32_t question = 0;
         HWND hwnd = nullptr;
         HWND replyTo = nullptr;
@@ -169,35 +168,27 @@ class AutomationWorker {
         return value.IsTrue() ? kAnswerPassword : kAnswerPlain;
     }
 
-    static void Run(std::shared_ptr<Shared> s) noexcept {
-        {
-            const ComApartment apartment;
-            ComRef<IUiaAutomation> uia;
-            for (;;) {
-                std::uint32_t question = 0;
-                HWND hwnd = nullptr;
-                {
-                    std::unique_lock lock(s->m);
-                    s->cv.wait(lock, [&] { return s->stop || s->pending; });
-                    if (s->stop) break;
-                    s->pending = false;
-                    question = s->question;
-                    hwnd = s->hwnd;
-                }
-                const LPARAM answer =
-                    apartment.Ok() ? AskAutomation(uia, hwnd) : kAnswerNoAutomation;
-                PostMessageW(s->replyTo, kAnswerMessage, question, answer);
+    static void Run(const std::shared_ptr<Shared>& s) noexcept {
+        const ComApartment apartment;
+        ComRef<IUiaAutomation> uia;
+        for (;;) {
+            std::uint32_t question = 0;
+            HWND hwnd = nullptr;
+            {
+                std::unique_lock lock(s->m);
+                s->cv.wait(lock, [&] { return s->stop || s->pending; });
+                if (s->stop) break;
+                s->pending = false;
+                question = s->question;
+                hwnd = s->hwnd;
             }
+            const LPARAM answer = apartment.Ok() ? AskAutomation(uia, hwnd) : kAnswerNoAutomation;
+            PostMessageW(s->replyTo, kAnswerMessage, question, answer);
         }
-        {
-            std::lock_guard lock(s->m);
-            s->finished = true;
-        }
-        s->cv.notify_all();
     }
 
     std::shared_ptr<Shared> shared_;
-    std::thread thread_;
+    WorkerThread thread_;
 };
 
 PasswordGuardObserver g_observer = nullptr;

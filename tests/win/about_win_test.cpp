@@ -1,20 +1,31 @@
 // The about window's data sources under Wine: the gathered facts, the report built from them,
-// the locale's number formatting and the WMI query's bound.
+// the locale's number formatting and the WMI query's bound. Then the window itself: its report
+// arrives from its worker, the music stops however the window goes, Copy moves the focus.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <chrono>
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "fake_wave_out.h"
+#include "modal_window.h"
+#include "module_player.h"
 #include "number_format.h"
+#include "key_event.h"
+#include "secondary_windows.h"
+#include "settings_store.h"
 #include "string_catalog.h"
 #include "system_facts_win.h"
 #include "system_report.h"
 #include "win_util.h"
+#include "window_kit.h"
+#include "worker_thread.h"
 
 namespace vx::win {
 namespace {
@@ -126,6 +137,141 @@ TEST_F(AboutWin, MotherboardQueryReturnsWithinBoundedTime) {
     if (!text.empty()) {
         EXPECT_NE(text.find(' '), std::string::npos);
     }
+}
+
+// ---- The window ------------------------------------------------------------------------------
+
+// Its children's control ids: 100 + their place in the tab order.
+constexpr int kIdCopy = 107, kIdMemoryBox = 106, kIdReport = 108;
+
+class NoStore final : public SettingsStore {
+  public:
+    std::optional<std::string> Read(std::string_view) override { return std::nullopt; }
+    void Write(std::string_view, std::string_view) override {}
+};
+
+// Steps run one after the other from inside the window's modal loop, on a thread timer; a step
+// returns false to be run again at the next tick (polling). After about 10 s the script gives up
+// and closes the window, so that a failing test still ends. The timer ticks until the window has
+// gone: the modal loop looks at its window only when a message comes.
+struct Script {
+    std::vector<std::function<bool(HWND about)>> steps;
+    std::size_t next = 0;
+    ULONGLONG deadline = 0;
+    bool timedOut = false;
+};
+Script* g_script = nullptr;
+
+void CALLBACK RunScript(HWND, UINT, UINT_PTR, DWORD) {
+    Script& s = *g_script;
+    const HWND about = OpenSecondaryWindow(SecondaryWindow::About);
+    if (s.next >= s.steps.size() || !about) return;
+    if (GetTickCount64() > s.deadline) {
+        s.timedOut = true;
+        DestroyWindow(about);
+        return;
+    }
+    if (s.steps[s.next](about)) ++s.next;
+}
+
+class AboutWindowTest : public AboutWin {
+  protected:
+    void SetUp() override {
+        AboutWin::SetUp();
+        owner_.Reset(CreateWindowExW(0, L"STATIC", L"about owner", WS_OVERLAPPEDWINDOW, 0, 0, 200,
+                                     100, nullptr, nullptr, nullptr, nullptr));
+        if (!owner_) GTEST_SKIP() << "no window can be created here (no display?)";
+        ShowWindow(owner_.Get(), SW_SHOWNA);
+    }
+
+    // Opens the about window over the owner and runs `steps` inside it; returns when it is gone.
+    void Run(std::vector<std::function<bool(HWND about)>> steps) {
+        Script script{std::move(steps), 0, GetTickCount64() + 10'000, false};
+        g_script = &script;
+        const UINT_PTR timer = SetTimer(nullptr, 0, 20, RunScript);
+        static NoStore store;
+        static PersonalAlphabet personal{};
+        OpenAboutWindow({GetModuleHandleW(nullptr), owner_.Get(), store, personal});
+        KillTimer(nullptr, timer);
+        g_script = nullptr;
+        EXPECT_FALSE(script.timedOut) << "step " << script.next << " never came true";
+        EXPECT_EQ(OpenSecondaryWindow(SecondaryWindow::About), nullptr);
+    }
+
+    OwnedWindow owner_;
+};
+
+// The report's facts (drives, the sound device) are gathered on the window's worker; they arrive
+// and fill the report, which then says what the (fake) device count said ("Si" in every language).
+TEST_F(AboutWindowTest, TheReportArrivesFromTheWorker) {
+    const FakeWaveOut fake;
+    std::string report;
+    Run({[&](HWND about) {
+             report = WindowText(GetDlgItem(about, kIdReport));
+             return !report.empty();
+         },
+         [](HWND about) {
+             PostMessageW(about, WM_CLOSE, 0, 0);
+             return true;
+         }});
+    EXPECT_NE(report.find("Sound Card           : Si"), std::string::npos) << report;
+}
+
+// However the window goes, the music stops: closed, its owner destroyed, or destroyed directly.
+TEST_F(AboutWindowTest, TheMusicStopsHoweverTheWindowGoes) {
+    const struct {
+        const char* how;
+        std::function<void(HWND about, HWND owner)> end;
+    } ways[] = {
+        {"WM_CLOSE", [](HWND about, HWND) { PostMessageW(about, WM_CLOSE, 0, 0); }},
+        {"owner destroyed", [](HWND, HWND owner) { DestroyWindow(owner); }},
+        {"DestroyWindow", [](HWND about, HWND) { DestroyWindow(about); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        if (!owner_) SetUp();
+        const FakeWaveOut fake;
+        const HWND owner = owner_.Get();
+        Run({[&](HWND) { return fake.opens == 1 && IsModulePlaying(); },
+             [&](HWND about) {
+                 way.end(about, owner);
+                 return true;
+             }});
+        if (!IsWindow(owner)) owner_.Release();
+        EXPECT_FALSE(IsModulePlaying());
+        EXPECT_TRUE(PollUntil([&] { return fake.closes == 1; })) << "the device stayed open";
+        EXPECT_EQ(fake.opens, 1);
+    }
+}
+
+// Copy puts the memory box and the report on the clipboard and moves the focus to the memory box
+// (WM_NEXTDLGCTL would only do that in a dialog).
+TEST_F(AboutWindowTest, CopyMovesTheFocusToTheMemoryBox) {
+    HWND focus = nullptr, box = nullptr;
+    Run({[&](HWND about) {
+             // The button takes the focus when pressed, as it would under a click.
+             SendMessageW(GetDlgItem(about, kIdCopy), BM_CLICK, 0, 0);
+             return true;
+         },
+         [&](HWND about) {
+             focus = GetFocus();
+             box = GetDlgItem(about, kIdMemoryBox);
+             PostMessageW(about, WM_CLOSE, 0, 0);
+             return true;
+         }});
+    EXPECT_EQ(focus, box);
+}
+
+// Every worker the window started (its own, the player's, the motherboard's) ends, and the
+// program's end finds none left.
+TEST_F(AboutWindowTest, ItsWorkersEnd) {
+    const FakeWaveOut fake;
+    Run({[&](HWND about) {
+        if (fake.opens != 1) return false;
+        PostMessageW(about, WM_CLOSE, 0, 0);
+        return true;
+    }});
+    EXPECT_EQ(JoinReleasedWorkers(30'000), 0u);
 }
 
 }  // namespace

@@ -8,15 +8,17 @@
 // Keys (they pass the hook untouched):  F9  forget the samples and clear the text box;
 // F11  write OUTDIR\report.txt and quit both;  F3  write OUTDIR\report-F3.txt and forget the
 // samples (the text box keeps its text);  F4  open the program's about window over the hook's
-// window (modal, as the program opens it);  F6  write OUTDIR\keys.csv (the real key-downs
-// since F9: "qpc,vk,consumed,ticks", qpc when the callback began) and have the target write
-// OUTDIR\chars.csv (every WM_CHAR its box got since F9: "qpc,code"; both in the same
-// QueryPerformanceCounter time);  F7  take the hook away behind the program's back, as Windows
-// does with a late hook;  F5  make the clipboard's owner a thread of the hook's process that
-// takes 2 s to render its text ("SLOW CLIPBOARD OWNER") when asked.
-// Every 100 ms the hook writes OUTDIR\hook-status.txt ("busy=0|1 samples=N errors=N
-// reinstalls=N slow=0|1") and the target OUTDIR\target-status.txt ("chars=N dumps=N") and, when
-// it changed, OUTDIR\text.txt (UTF-8).
+// window (modal, as the program opens it);  F2  use the open about window: one action every
+// 150 ms on its controls as clicks would give them (the music button twice, Copy, the four
+// links that ShellExecuteEx opens);  F1  close the open about window (WM_CLOSE);  F6  write
+// OUTDIR\keys.csv (the real key-downs since F9: "qpc,vk,consumed,ticks", qpc when the callback
+// began) and have the target write OUTDIR\chars.csv (every WM_CHAR its box got since F9:
+// "qpc,code"; both in the same QueryPerformanceCounter time);  F7  take the hook away behind the
+// program's back, as Windows does with a late hook;  F5  make the clipboard's owner a thread of the
+// hook's process that takes 2 s to render its text ("SLOW CLIPBOARD OWNER") when asked. Every 100
+// ms the hook writes OUTDIR\hook-status.txt ("busy=0|1 samples=N errors=N reinstalls=N slow=0|1")
+// and the target OUTDIR\target-status.txt ("chars=N dumps=N") and, when it changed, OUTDIR\text.txt
+// (UTF-8).
 #include <windows.h>
 #include <shellapi.h>
 
@@ -31,6 +33,7 @@
 
 #include "key_event.h"
 #include "keyboard_hook.h"
+#include "modal_window.h"
 #include "secondary_windows.h"
 #include "settings_store.h"
 #include "string_catalog.h"
@@ -57,7 +60,10 @@ constexpr UINT kTakeAway = WM_APP + 13;
 constexpr UINT kSlowClipboard = WM_APP + 14;
 constexpr UINT kMark = WM_APP + 15;
 constexpr UINT kOpenAbout = WM_APP + 16;
+constexpr UINT kUseAbout = WM_APP + 17;
+constexpr UINT kCloseAbout = WM_APP + 18;
 constexpr UINT_PTR kStatusTimer = 1;
+constexpr UINT_PTR kUseAboutTimer = 2;
 constexpr wchar_t kTargetTitle[] = L"Vexaglyph hookbench";
 
 std::wstring g_outDir;
@@ -186,6 +192,9 @@ std::vector<Sample> g_samples;
 HWND g_hookWindow = nullptr;
 int g_errors = 0;
 double g_tickMs = 0;
+// How long each about window action held the user-interface thread (they are sent, so the
+// handler runs inside the call), for the next report.
+std::string g_aboutTimes;
 
 HWND g_aboutOwner = nullptr;  // a visible window for the about window to stand over
 
@@ -226,6 +235,8 @@ void Observe(const KeyEvent& e, bool consumed, LONGLONG ticks) noexcept {
     if (realDown && e.vkCode == VK_F5) PostMessageW(g_hookWindow, kSlowClipboard, 0, 0);
     if (realDown && e.vkCode == VK_F3) PostMessageW(g_hookWindow, kMark, 0, 0);
     if (realDown && e.vkCode == VK_F4) PostMessageW(g_hookWindow, kOpenAbout, 0, 0);
+    if (realDown && e.vkCode == VK_F2) PostMessageW(g_hookWindow, kUseAbout, 0, 0);
+    if (realDown && e.vkCode == VK_F1) PostMessageW(g_hookWindow, kCloseAbout, 0, 0);
 }
 
 double Ms(LONGLONG ticks) {
@@ -286,11 +297,18 @@ std::string Report() {
     }
     out += "every callback before Pause (real and injected): " + Stats(all) + "\n";
     {
-        DWORD lag = 0;
+        std::vector<DWORD> lags;
         for (std::size_t i = 0; i < pause; ++i)
-            if (realDown(g_samples[i])) lag = std::max(lag, g_samples[i].lagMs);
+            if (realDown(g_samples[i])) lags.push_back(g_samples[i].lagMs);
+        std::sort(lags.begin(), lags.end());
+        const DWORD lag = lags.empty() ? 0 : lags.back();
         out += "longest wait of a real key-down from its event to the callback's end: " +
                std::to_string(lag) + " ms\n";
+        if (!lags.empty())
+            out += "  waits (event to callback's end): median " +
+                   std::to_string(lags[lags.size() / 2]) + " ms, p99 " +
+                   std::to_string(lags[std::min(lags.size() - 1, lags.size() * 99 / 100)]) +
+                   " ms\n";
     }
 
     if (pause < g_samples.size()) {
@@ -313,6 +331,10 @@ std::string Report() {
                  "drain time (Pause to last callback with output pending): %.0f ms\n",
                  Ms(g_samples[lastBusy].at - g_samples[pause].at));
         out += buf;
+    }
+    if (!g_aboutTimes.empty()) {
+        out += "about window actions, time on the user-interface thread: " + g_aboutTimes + "\n";
+        g_aboutTimes.clear();
     }
     out += "errors posted: " + std::to_string(g_errors) + "\n";
     return out;
@@ -368,10 +390,56 @@ void WriteHookStatus() {
     WriteFileText(L"hook-status.txt", buf);
 }
 
+// The about window's controls (id = 100 + place) and the notice each sends when clicked:
+// cmdSound twice, cmdCopy, then imgCorreo, imgDonar, imgCC and imgWeb.
+constexpr std::pair<int, WORD> kAboutActions[] = {
+    {100, BN_CLICKED},  {100, BN_CLICKED},  {107, BN_CLICKED}, {101, STN_CLICKED},
+    {102, STN_CLICKED}, {103, STN_CLICKED}, {105, STN_CLICKED}};
+constexpr const char* kAboutActionNames[] = {
+    "music", "music", "Copy", "e-mail link", "donation link", "licence link", "web link"};
+std::size_t g_nextAboutAction = 0;
+
+template <typename F>
+void TimeOnUiThread(const char* name, F&& action) {
+    LARGE_INTEGER start{}, end{};
+    QueryPerformanceCounter(&start);
+    action();
+    QueryPerformanceCounter(&end);
+    char buf[96];
+    snprintf(buf, sizeof buf, "%s%s %.2f ms", g_aboutTimes.empty() ? "" : ", ", name,
+             static_cast<double>(end.QuadPart - start.QuadPart) * g_tickMs);
+    g_aboutTimes += buf;
+}
+
+void NextAboutAction(HWND hwnd) {
+    const HWND about = vx::win::OpenSecondaryWindow(vx::win::SecondaryWindow::About);
+    if (!about || g_nextAboutAction >= std::size(kAboutActions)) {
+        KillTimer(hwnd, kUseAboutTimer);
+        return;
+    }
+    const char* name = kAboutActionNames[g_nextAboutAction];
+    const auto [id, notice] = kAboutActions[g_nextAboutAction++];
+    TimeOnUiThread(name, [&] {
+        SendMessageW(about, WM_COMMAND, MAKEWPARAM(id, notice),
+                     reinterpret_cast<LPARAM>(GetDlgItem(about, id)));
+    });
+}
+
 LRESULT CALLBACK HookWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case WM_TIMER:
-            WriteHookStatus();
+            if (wParam == kUseAboutTimer)
+                NextAboutAction(hwnd);
+            else
+                WriteHookStatus();
+            return 0;
+        case kUseAbout:
+            g_nextAboutAction = 0;
+            SetTimer(hwnd, kUseAboutTimer, 150, nullptr);
+            return 0;
+        case kCloseAbout:
+            if (const HWND about = vx::win::OpenSecondaryWindow(vx::win::SecondaryWindow::About))
+                TimeOnUiThread("close", [&] { SendMessageW(about, WM_CLOSE, 0, 0); });
             return 0;
         case kReset:
             g_samples.clear();
