@@ -6,21 +6,15 @@
 #include <vector>
 
 #include "app_error.h"
+#include "program_path.h"
+#include "win_util.h"
 
 namespace vx::win {
 
 // Read back from the running executable, so that the title shows what the file itself says.
 VersionNumbers ProgramVersion() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (n == 0) throw AppError(kErrUnexpected, "The program's file name could not be read.");
-        if (n < path.size()) {
-            path.resize(n);
-            break;
-        }
-        path.resize(path.size() * 2);
-    }
+    const std::wstring path = Widen(ExecutablePath());
+    if (path.empty()) throw AppError(kErrUnexpected, "The program's file name could not be read.");
     DWORD ignored = 0;
     const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &ignored);
     std::vector<unsigned char> block(size);

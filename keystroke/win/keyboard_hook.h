@@ -55,8 +55,4 @@ void StopKeyOutput() noexcept;
 // Keys whose callback came after the system had let them pass (measuring aid).
 std::uint64_t LateKeyCount() noexcept;
 
-// SetTopmost("Enabled"|"Disabled", window); any other text does nothing (case-sensitive).
-// Throws AppError(kErrWindowPlacement) when the system refuses.
-void SetTopmost(const std::string& state, HWND window);
-
 }  // namespace vx::win

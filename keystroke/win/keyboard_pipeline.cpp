@@ -36,7 +36,8 @@ bool KeyPipeline::OnKeyEvent(const KeyEvent& event) noexcept {
     // once: the handler would pass them at its first test anyway. Ours coming back stop counting
     // as on their way.
     if (event.flags & kFlagInjected) {
-        output_.NoteInjected(event, now_());
+        lastActivity_ = now_();
+        output_.NoteInjected(event, lastActivity_);
         return false;
     }
 
@@ -59,6 +60,7 @@ bool KeyPipeline::OnKeyEvent(const KeyEvent& event) noexcept {
     }
     late_.clear();
     inCallback_ = false;
+    lastActivity_ = now_();
     return consumed;
 }
 
@@ -73,8 +75,7 @@ bool KeyPipeline::Process(const KeyEvent& event, bool swallowed) noexcept {
     try {
         // Called later than the system waits for: the key is in the application already, raw.
         // Typing anything for it would type it twice. F8 still switches.
-        if (!swallowed && static_cast<std::int32_t>(now_() - event.time) >
-                              static_cast<std::int32_t>(lateAfterMs_)) {
+        if (!swallowed && IsLate(event)) {
             ++lateKeys_;
             if (event.vkCode == vk::kF8 && event.flags == 0) ToggleActivation();
             return false;
@@ -109,6 +110,25 @@ bool KeyPipeline::Process(const KeyEvent& event, bool swallowed) noexcept {
     return consumed;
 }
 
+// Whether the system gave up waiting for this callback. The system waits at most `lateAfterMs_`
+// for each callback; it can only have waited longer while this thread did nothing at all (a
+// stall): a key typed before such a gap ended waited from when it was typed, or from when the
+// thread stopped, whichever came later. A key's own time stamp alone would mislead: under Wine it
+// is the time the display server saw the key, and a busy application reads its keys late.
+bool KeyPipeline::IsLate(const KeyEvent& event) noexcept {
+    const std::uint32_t now = now_();
+    const auto later = [](std::uint32_t a, std::uint32_t b) {
+        return static_cast<std::int32_t>(a - b) > 0;
+    };
+    if (now - lastActivity_ > lateAfterMs_) {  // the thread was idle or stalled until now
+        gapStart_ = lastActivity_;
+        gapEnd_ = now;
+    }
+    if (later(event.time, gapEnd_)) return false;  // typed since: the thread was running
+    const std::uint32_t waitingSince = later(event.time, gapStart_) ? event.time : gapStart_;
+    return now - waitingSince > lateAfterMs_;
+}
+
 // A held key comes again and again as key-downs without a release (the system's auto-repeat):
 // all of them are one press. A release, or another key going down, ends the press.
 void KeyPipeline::NotePress(const KeyEvent& event) noexcept {
@@ -131,6 +151,7 @@ void KeyPipeline::Report(int number, const std::string& description) noexcept {
 }
 
 void KeyPipeline::DrainOutput() noexcept {
+    lastActivity_ = now_();
     try {
         output_.Drain();
     } catch (...) {

@@ -68,6 +68,7 @@ class KeyPipeline final : private KeyHost {
     void NotePress(const KeyEvent& event) noexcept;
     void Report(int number, const std::string& description) noexcept;
     bool IsKeyDown(std::uint32_t vk) const;
+    bool IsLate(const KeyEvent& event) noexcept;
 
     KeyHookClient& client_;
     KeyOutputQueue output_;
@@ -76,6 +77,9 @@ class KeyPipeline final : private KeyHost {
     TickClock now_;
     std::uint32_t lateAfterMs_;
     std::uint64_t lateKeys_ = 0;
+    std::uint32_t lastActivity_ = 0;  // when this thread last ran the pipeline
+    std::uint32_t gapStart_ = 0;      // the last time it did nothing for longer than the limit
+    std::uint32_t gapEnd_ = 0;
     std::vector<std::pair<std::uint64_t, std::uint64_t>> clipboardPresses_;  // (ticket, press)
     bool inCallback_ = false;
     std::vector<KeyEvent> late_;  // keys that arrived while a callback was under way

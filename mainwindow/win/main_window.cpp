@@ -22,6 +22,7 @@
 #include "modal_window.h"
 #include "routed_window.h"
 #include "password_guard.h"
+#include "program_path.h"
 #include "secondary_windows.h"
 #include "settings_keys.h"
 #include "start_with_windows.h"
@@ -929,13 +930,8 @@ void MainWindow::Load() {
     // Centred on the screen, in twips as the window's sizes are given.
     Guarded(hwnd_, [&] { CentreWindow(hwnd_, dpi_); });
 
-    wchar_t path[MAX_PATH * 2] = {};
-    GetModuleFileNameW(nullptr, path, static_cast<DWORD>(std::size(path)));
-    std::wstring folder(path);
-    folder.resize(folder.find_last_of(L"\\/") == std::wstring::npos ? 0
-                                                                    : folder.find_last_of(L"\\/"));
     // A value that cannot be used ends the load at its step; the window is shown all the same.
-    if (!Guarded(hwnd_, [&] { RunMainWindowLoad(store_, *this, Narrow(folder)); })) {
+    if (!Guarded(hwnd_, [&] { RunMainWindowLoad(store_, *this, ExecutableFolder()); })) {
         // A stored value the load could not use stopped it there (the box has told the user):
         // the window is shown, and the program still works with what it has (hook, tray icon),
         // so that the value can be mended through the preferences.

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "program_path.h"
+
 namespace vx::win {
 
 inline constexpr const wchar_t* kRunKeyPath = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
@@ -23,9 +25,6 @@ long DeleteRunValue();
 
 // The Run value's data, or nullopt when it is absent or not text (for tests and diagnostics).
 std::optional<std::string> ReadRunValue();
-
-// The running executable's full path, long paths included.
-std::string ExecutablePath();
 
 // The system's text for a Win32 status code, without trailing line breaks ("Access is denied.").
 // Empty when the system has no text for it.

@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "app_error.h"
+#include "topmost.h"
 #include "keyboard_hook.h"
 #include "main_window.h"
 #include "personal_rules.h"
+#include "program_path.h"
 #include "modal_window.h"
 #include "resource_ids.h"
 #include "settings_keys.h"
@@ -27,16 +29,8 @@ constexpr UINT_PTR kTrmIntro = 1;
 }
 
 std::string ModulePath() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (n == 0) return "Vexaglyph";
-        if (n < path.size()) {
-            path.resize(n);
-            return Narrow(path);
-        }
-        path.resize(path.size() * 2);
-    }
+    const std::string path = ExecutablePath();
+    return path.empty() ? "Vexaglyph" : path;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "app_error.h"
 #include "keyboard_hook.h"
+#include "topmost.h"
 #include "keyboard_pipeline.h"
 #include "clipboard_fixture.h"
 #include "win_util.h"

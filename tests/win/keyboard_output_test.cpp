@@ -736,6 +736,19 @@ TEST_P(KeyPipelineOrder, AKeyWhoseCallbackCameTooLateIsNeverTypedASecondTime) {
     EXPECT_EQ(sys.client.toggles, 1);
 }
 
+// Under Wine a key's time stamp is when the display server saw it; an application busy with our
+// output reads its keys late, so old stamps arrive while this thread runs all along. The system
+// never waited long for those callbacks: they are handled as usual.
+TEST_P(KeyPipelineOrder, OldTimeStampsWhileTheThreadRunsAreNotLate) {
+    FakeSystem sys(GetParam());
+    for (sys.now = 40000; sys.now <= 50000; sys.now += 400) sys.Press('1');  // busy all along
+    sys.now = 50000;
+    sys.TypeEvent({'B', 0, 0, 50000 - kHookTimeout - 1000, 0});
+    sys.RunMessages();
+    EXPECT_EQ(sys.pipeline->LateKeys(), 0u);
+    EXPECT_NE(sys.received.find("u+0038"), std::string::npos) << sys.received;
+}
+
 // Outputs whose keys are wrapped in our own modifiers: no chunk ends between a modifier's press
 // and its release, so no real key is decided with our modifier down between two chunks.
 TEST(KeyOutputQueue, ChunksEndOnlyWhereNoModifierOfOursIsDown) {

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "keyboard_hook.h"
+#include "topmost.h"
 #include "win_util.h"
 
 namespace vx::win {
