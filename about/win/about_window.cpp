@@ -15,6 +15,7 @@
 #include <string>
 #include <utility>
 
+#include "com.h"
 #include "routed_window.h"
 #include "about_links.h"
 #include "app_error.h"
@@ -241,8 +242,7 @@ class AboutJobs {
 
     static void Run(Shared& s) {
         // ShellExecuteEx wants a single-threaded apartment on the thread that calls it.
-        const HRESULT com =
-            CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+        const ComApartment com(COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
         for (;;) {
             std::wstring job;
             {
@@ -265,7 +265,6 @@ class AboutJobs {
                 Notify(s, kLinkFailed);
             }
         }
-        if (SUCCEEDED(com)) CoUninitialize();
     }
 
     // 0 when the address was handed to its program, else the system's error number.

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "com.h"
 #include "system_facts_win.h"
 #include "win_util.h"
 
@@ -13,44 +14,6 @@ namespace {
 
 // The longest wait for one row of the query's answer.
 constexpr long kRowTimeoutMs = 10'000;
-
-// An owned COM interface pointer.
-template <typename T>
-class ComRef {
-  public:
-    ComRef() = default;
-    ComRef(const ComRef&) = delete;
-    ComRef& operator=(const ComRef&) = delete;
-    ~ComRef() {
-        if (p_ != nullptr) p_->Release();
-    }
-    T* operator->() const noexcept { return p_; }
-    T* Get() const noexcept { return p_; }
-    // The out-parameter for a call that hands over a new reference.
-    T** Put() noexcept {
-        if (p_ != nullptr) std::exchange(p_, nullptr)->Release();
-        return &p_;
-    }
-
-  private:
-    T* p_ = nullptr;
-};
-
-// COM for this thread, for the length of the query. A thread already in another apartment
-// keeps it (and its own CoUninitialize).
-class ComThread {
-  public:
-    ComThread() noexcept : result_(CoInitializeEx(nullptr, COINIT_MULTITHREADED)) {}
-    ComThread(const ComThread&) = delete;
-    ComThread& operator=(const ComThread&) = delete;
-    ~ComThread() {
-        if (SUCCEEDED(result_)) CoUninitialize();
-    }
-    bool Usable() const noexcept { return SUCCEEDED(result_) || result_ == RPC_E_CHANGED_MODE; }
-
-  private:
-    HRESULT result_;
-};
 
 class Bstr {
   public:
@@ -64,25 +27,6 @@ class Bstr {
     BSTR b_;
 };
 
-class Variant {
-  public:
-    Variant() noexcept { VariantInit(&v_); }
-    Variant(const Variant&) = delete;
-    Variant& operator=(const Variant&) = delete;
-    ~Variant() { VariantClear(&v_); }
-    VARIANT* Put() noexcept {
-        VariantClear(&v_);
-        return &v_;
-    }
-    std::wstring Text() const {
-        return v_.vt == VT_BSTR && v_.bstrVal != nullptr ? std::wstring(v_.bstrVal)
-                                                         : std::wstring();
-    }
-
-  private:
-    VARIANT v_;
-};
-
 // A text property of one row; "" when it is null or missing.
 std::wstring Property(IWbemClassObject* row, const wchar_t* name) {
     Variant value;
@@ -94,7 +38,7 @@ std::wstring Property(IWbemClassObject* row, const wchar_t* name) {
 
 std::string QueryMotherboard() noexcept {
     try {
-        const ComThread com;
+        const ComApartment com;
         if (!com.Usable()) return {};
         ComRef<IWbemLocator> locator;
         if (FAILED(CoCreateInstance(CLSID_WbemLocator, nullptr, CLSCTX_INPROC_SERVER,

@@ -1,3 +1,4 @@
+#include "com.h"
 #include "password_guard.h"
 
 #include <oaidl.h>
@@ -50,55 +51,6 @@ constexpr CLSID kClsidUiAutomation = {
 constexpr IID kIidUiAutomation = {
     0x30cbe57d, 0xd9d0, 0x452a, {0xab, 0x13, 0x7a, 0xc5, 0xac, 0x48, 0x25, 0xee}};
 constexpr int kUiaIsPasswordPropertyId = 30019;
-
-template <typename T>
-class ComRef {
-  public:
-    ComRef() = default;
-    ~ComRef() { Reset(); }
-    ComRef(const ComRef&) = delete;
-    ComRef& operator=(const ComRef&) = delete;
-    void Reset() noexcept {
-        if (p_) p_->Release();
-        p_ = nullptr;
-    }
-    T* operator->() const noexcept { return p_; }
-    T** Out() noexcept {
-        Reset();
-        return &p_;
-    }
-    explicit operator bool() const noexcept { return p_ != nullptr; }
-
-  private:
-    T* p_ = nullptr;
-};
-
-class ComApartment {
-  public:
-    ComApartment() : ok_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED))) {}
-    ~ComApartment() {
-        if (ok_) CoUninitialize();
-    }
-    ComApartment(const ComApartment&) = delete;
-    ComApartment& operator=(const ComApartment&) = delete;
-    bool Ok() const noexcept { return ok_; }
-
-  private:
-    bool ok_;
-};
-
-class VariantValue {
-  public:
-    VariantValue() { VariantInit(&v_); }
-    ~VariantValue() { VariantClear(&v_); }
-    VariantValue(const VariantValue&) = delete;
-    VariantValue& operator=(const VariantValue&) = delete;
-    VARIANT* Out() noexcept { return &v_; }
-    bool IsTrue() const noexcept { return v_.vt == VT_BOOL && v_.boolVal != VARIANT_FALSE; }
-
-  private:
-    VARIANT v_;
-};
 
 using OwnedWinEventHook = Owned<HWINEVENTHOOK, &UnhookWinEvent>;
 
@@ -155,15 +107,15 @@ class AutomationWorker {
 
     static LPARAM AskAutomation(ComRef<IUiaAutomation>& uia, HWND hwnd) {
         if (!uia && FAILED(CoCreateInstance(kClsidUiAutomation, nullptr, CLSCTX_INPROC_SERVER,
-                                            kIidUiAutomation, reinterpret_cast<void**>(uia.Out()))))
+                                            kIidUiAutomation, reinterpret_cast<void**>(uia.Put()))))
             return kAnswerNoAutomation;
         if (!uia) return kAnswerNoAutomation;
         ComRef<IUiaElement> element;
-        if (FAILED(uia->GetFocusedElement(element.Out())) || !element)
-            if (FAILED(uia->ElementFromHandle(hwnd, element.Out())) || !element)
+        if (FAILED(uia->GetFocusedElement(element.Put())) || !element)
+            if (FAILED(uia->ElementFromHandle(hwnd, element.Put())) || !element)
                 return kAnswerPlain;
-        VariantValue value;
-        if (FAILED(element->GetCurrentPropertyValue(kUiaIsPasswordPropertyId, value.Out())))
+        Variant value;
+        if (FAILED(element->GetCurrentPropertyValue(kUiaIsPasswordPropertyId, value.Put())))
             return kAnswerPlain;
         return value.IsTrue() ? kAnswerPassword : kAnswerPlain;
     }
@@ -182,7 +134,8 @@ class AutomationWorker {
                 question = s->question;
                 hwnd = s->hwnd;
             }
-            const LPARAM answer = apartment.Ok() ? AskAutomation(uia, hwnd) : kAnswerNoAutomation;
+            const LPARAM answer =
+                apartment.Usable() ? AskAutomation(uia, hwnd) : kAnswerNoAutomation;
             PostMessageW(s->replyTo, kAnswerMessage, question, answer);
         }
     }
