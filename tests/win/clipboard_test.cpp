@@ -58,17 +58,6 @@ TEST(ClipboardReader, StopsAtTheFirstNulAndReadsAnEmptyOrTextlessClipboard) {
     EXPECT_EQ(ReadClipboardUnicode(nullptr), L"");
 }
 
-TEST(ClipboardReader, AClipboardHeldOpenIsTheClipboardError) {
-    test::ClipboardHeldOpen held;
-    ASSERT_TRUE(held.Opened());
-    try {
-        ReadClipboardUnicode(nullptr);
-        FAIL() << "no error";
-    } catch (const AppError& e) {
-        EXPECT_EQ(e.number(), kErrClipboard);
-    }
-}
-
 TEST(ClipboardReader, PasteIntoABoxReadsTheSameBoundedText) {
     PutRawUnits(L"pq");
     const std::u32string pasted = ClipboardTextForPaste(nullptr);

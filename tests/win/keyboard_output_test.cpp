@@ -749,17 +749,29 @@ TEST_P(KeyPipelineOrder, OldTimeStampsWhileTheThreadRunsAreNotLate) {
     EXPECT_NE(sys.received.find("u+0038"), std::string::npos) << sys.received;
 }
 
+// A queue whose sender records every chunk and whose wake-ups are counted.
+struct RecordingQueue {
+    std::vector<std::vector<INPUT>> sent;
+    int wakes = 0;
+    KeyOutputQueue queue{[this](std::span<INPUT> in) {
+                             sent.emplace_back(in.begin(), in.end());
+                             return static_cast<UINT>(in.size());
+                         },
+                         [this](bool) { ++wakes; }};
+    // The output window's loop: a Drain for every wake-up asked for.
+    void DrainAll() {
+        for (int drains = 0; wakes > drains;) {
+            ++drains;
+            queue.Drain();
+        }
+    }
+};
+
 // Outputs whose keys are wrapped in our own modifiers: no chunk ends between a modifier's press
 // and its release, so no real key is decided with our modifier down between two chunks.
 TEST(KeyOutputQueue, ChunksEndOnlyWhereNoModifierOfOursIsDown) {
-    std::vector<std::vector<INPUT>> sent;
-    int wakes = 0;
-    KeyOutputQueue queue(
-        [&](std::span<INPUT> in) {
-            sent.emplace_back(in.begin(), in.end());
-            return static_cast<UINT>(in.size());
-        },
-        [&](bool) { ++wakes; });
+    RecordingQueue r;
+    auto& [sent, wakes, queue] = r;
     std::string group = "+(";
     for (int i = 0; i < 100; ++i) group += static_cast<char>('a' + i % 26);
     group += ")";
@@ -767,10 +779,7 @@ TEST(KeyOutputQueue, ChunksEndOnlyWhereNoModifierOfOursIsDown) {
     const auto second = InputsFor(group + "%(xy)" + group);    // ...would fall inside a group
     queue.Enqueue(first);
     queue.Enqueue(second);
-    for (int drains = 0; wakes > drains;) {
-        ++drains;
-        queue.Drain();
-    }
+    r.DrainAll();
     ASSERT_GE(sent.size(), 2u);
     std::array<bool, 256> down{};
     std::size_t total = 0;
@@ -839,14 +848,8 @@ TEST_P(KeyPipelineOrder, AMillionCharacterPauseIsMadeAsItGoesAndF8StopsIt) {
 }
 
 TEST(KeyOutputQueue, AsksForOneDrainAtATimeAndSendsInChunksInOrder) {
-    std::vector<std::vector<INPUT>> sent;
-    int wakes = 0;
-    KeyOutputQueue queue(
-        [&](std::span<INPUT> in) {
-            sent.emplace_back(in.begin(), in.end());
-            return static_cast<UINT>(in.size());
-        },
-        [&](bool) { ++wakes; });
+    RecordingQueue r;
+    auto& [sent, wakes, queue] = r;
     std::vector<INPUT> inputs;
     for (WORD i = 0; i < 150; ++i) {
         INPUT in{};
@@ -858,11 +861,7 @@ TEST(KeyOutputQueue, AsksForOneDrainAtATimeAndSendsInChunksInOrder) {
     queue.Enqueue(inputs);
     queue.Enqueue(std::vector<INPUT>(inputs.begin(), inputs.begin() + 10));
     EXPECT_EQ(wakes, 1);  // one wake-up for both
-    int drains = 0;
-    while (wakes > drains) {
-        ++drains;
-        queue.Drain();
-    }
+    r.DrainAll();
     ASSERT_EQ(sent.size(), 3u);
     EXPECT_EQ(sent[0].size(), 64u);
     EXPECT_EQ(sent[1].size(), 64u);
