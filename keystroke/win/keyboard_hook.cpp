@@ -20,6 +20,9 @@ constexpr UINT kClipboardMessage = WM_APP + 2;
 constexpr UINT_PTR kDrainTimer = 1;
 constexpr UINT_PTR kJudgeTimer = 2;      // one-shot: a key the hook has not seen is judged
 constexpr UINT_PTR kClipboardTimer = 3;  // while a clipboard read is under way
+constexpr UINT_PTR kQuietTimer = 4;      // one-shot: the hook has seen nothing for a while
+// How long the hook must see nothing before the system's other road is opened again.
+constexpr UINT kQuietAfterMs = 600;
 
 // Session notifications (unlock) for the output window, for as long as the hook lives.
 class SessionNotifications {
@@ -54,6 +57,7 @@ struct HookState {
 };
 
 std::unique_ptr<HookState> g_state;
+void HookIsBusy(HookState& state) noexcept;
 KeyHookObserver g_observer = nullptr;
 
 LRESULT CALLBACK KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam) noexcept {
@@ -63,6 +67,7 @@ LRESULT CALLBACK KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam) noexce
         if (g_observer) QueryPerformanceCounter(&start);
         const auto* raw = reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam);
         state->watchdog.HookSawKey(raw->vkCode, (raw->flags & LLKHF_UP) != 0, GetTickCount());
+        HookIsBusy(*state);
         const KeyEvent event{raw->vkCode, raw->scanCode, raw->flags, raw->time,
                              static_cast<std::uintptr_t>(raw->dwExtraInfo)};
         const bool consumed = state->pipeline->OnKeyEvent(event);
@@ -121,6 +126,22 @@ void OnRawInput(HookState& state, HRAWINPUT input) noexcept {
     Act(state, state.watchdog.SystemSawKey(k.VKey, (k.Flags & RI_KEY_BREAK) != 0, GetTickCount()));
 }
 
+void UnregisterRawKeyboard() noexcept;
+bool RegisterRawKeyboard(HWND window) noexcept;
+
+// While the hook sees keys it is plainly alive: the other road is closed (under Wine a flood of
+// raw input beside a busy hook holds up every key), and opened again once the hook has seen
+// nothing for kQuietAfterMs. A hook gone while someone types is noticed that long after its last
+// key; one gone while nobody types, at the first key. The quiet timer is one-shot: nothing runs
+// while nobody types.
+void HookIsBusy(HookState& state) noexcept {
+    if (state.rawInput) {
+        UnregisterRawKeyboard();
+        state.rawInput = false;
+    }
+    SetTimer(state.outputWindow.Get(), kQuietTimer, kQuietAfterMs, nullptr);
+}
+
 // The keyboard as raw input for the output window (a sink: reported whichever window has the
 // focus). Where the system has none, the watchdog has nothing to go by and stays quiet.
 bool RegisterRawKeyboard(HWND window) noexcept {
@@ -158,6 +179,11 @@ LRESULT CALLBACK OutputWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
     if (msg == WM_INPUT) {
         if (state) OnRawInput(*state, reinterpret_cast<HRAWINPUT>(lParam));
         return DefWindowProcW(hwnd, msg, wParam, lParam);
+    }
+    if (msg == WM_TIMER && wParam == kQuietTimer) {
+        KillTimer(hwnd, kQuietTimer);
+        if (state && !state->rawInput) state->rawInput = RegisterRawKeyboard(hwnd);
+        return 0;
     }
     if (msg == WM_TIMER && wParam == kJudgeTimer) {
         KillTimer(hwnd, kJudgeTimer);

@@ -111,14 +111,19 @@ TEST(KeyboardHook, TheWatchdogPutsBackAHookTheSystemTookAway) {
 
     TakeKeyboardHookAway();
     g_seen = 0;
-    SendKey(VK_F24);  // nobody sees it: the hook is gone
-    PumpUntil(100, [] { return false; });
-    EXPECT_EQ(g_seen, 0) << "the seam did not take the hook away";
+    // A person types on, a key every 100 ms: the watchdog puts the hook back within a second of
+    // the first key it missed.
     const DWORD start = GetTickCount();
-    EXPECT_TRUE(PumpUntil(1500, [] { return KeyboardHookReinstalls() == 1; }));
+    bool back = false;
+    for (int key = 0; key < 30 && !back; ++key) {
+        SendKey(VK_F24);
+        back = PumpUntil(100, [] { return KeyboardHookReinstalls() == 1; });
+    }
+    EXPECT_TRUE(back);
+    EXPECT_EQ(g_seen, 0) << "the seam did not take the hook away";
     const DWORD reaction = GetTickCount() - start;
     EXPECT_LE(reaction, 1000u);
-    std::printf("[ figures  ] hook reinstalled %lu ms after the first input it missed\n",
+    std::printf("[ figures  ] hook reinstalled %lu ms after the first key it missed\n",
                 static_cast<unsigned long>(reaction));
 
     g_seen = 0;
