@@ -119,9 +119,10 @@ const FormLook& LanguageLook() noexcept {
 }
 
 void OpenLanguageWindow(const SecondaryWindowContext& context) {
-    RunModal(SecondaryWindow::Language, context.owner, [&](HWND owner) {
-        return FormWindow::Open(new LanguageWindow(context), owner, "Idioma");
-    });
+    // The form lives here, the window inside RunModal: it is gone when RunModal returns.
+    LanguageWindow form(context);
+    RunModal(SecondaryWindow::Language, context.owner,
+             [&](HWND owner) { return form.Open(owner, "Idioma"); });
 }
 
 }  // namespace vx::win

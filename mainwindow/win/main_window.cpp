@@ -41,6 +41,7 @@ constexpr UINT kApplyActivationLater = WM_APP + 2;  // a toggle made inside the 
 constexpr UINT kShowPostedError = WM_APP + 3;       // an error raised inside the keyboard hook
 constexpr UINT kFocusToggle = WM_APP + 4;           // the spinner passes the focus on
 constexpr UINT kCloseLater = WM_APP + 5;            // a close request made inside a modal loop
+constexpr WPARAM kCloseGoesAhead = 0x100;  // kCloseLater's wParam: decided, destroy the window
 constexpr UINT kTrayIconId = 1;
 constexpr UINT_PTR kHoverTimer = 1;  // tmrMouse
 constexpr UINT kHoverInterval = 100;
@@ -640,15 +641,18 @@ void MainWindow::Restore(bool toForeground) {
     if (toForeground) SetForegroundWindow(hwnd_);
 }
 
+// The windows a close request closes before it is answered, also when it is then cancelled. The
+// personal alphabet editor and the language window keep what is typed in them until the close
+// goes ahead.
+void CloseBeforeAsking() noexcept {
+    CloseSecondaryWindow(SecondaryWindow::Preferences);
+    CloseSecondaryWindow(SecondaryWindow::About);
+    CloseSecondaryWindow(SecondaryWindow::Splash);
+}
+
 void MainWindow::RequestClose(CloseOrigin origin) {
-    // Closed first, also when the close is then cancelled.
-    CloseAllSecondaryWindows();
-    if (ModalDepth() > 0) {
-        // This request came through the loop of a modal window that has just closed: go on
-        // once that loop has returned, so nothing on its way back touches a destroyed window.
-        PostMessageW(hwnd_, kCloseLater, static_cast<WPARAM>(origin), 0);
-        return;
-    }
+    CloseBeforeAsking();
+    const HWND self = hwnd_;
     CloseDecision decision;
     if (!Guarded(hwnd_, [&] { decision = DecideClose(origin, store_); })) decision = {};
     switch (decision.action) {
@@ -662,13 +666,21 @@ void MainWindow::RequestClose(CloseOrigin origin) {
                     title = Message(kConfirmTitleMessage);
                 }))
                 break;
-            if (MessageBoxW(hwnd_, question.c_str(), title.c_str(),
-                            MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
-                return;
+            const int answer =
+                ShowMessageBox(self, question, title, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+            // The box's loop served every window: this one (and this object) may be gone.
+            if (g_main != this || !IsWindow(self) || answer != IDYES) return;
             break;
         }
         case CloseAction::Close:
             break;
+    }
+    CloseAllSecondaryWindows();
+    // A loop of a modal window or a box may still be on its way back through this window's code:
+    // the window goes once every one of them has returned.
+    if (ModalDepth() > 0) {
+        PostWhenNoModalLoop(hwnd_, kCloseLater, kCloseGoesAhead);
+        return;
     }
     DestroyWindow(hwnd_);
 }
@@ -767,7 +779,6 @@ void MainWindow::OnCommand(int id, int code) {
             OpenSecondary(OpenAboutWindow);
             break;
         case ControlId::lblCerrar:
-            CloseAllSecondaryWindows();
             RequestClose(CloseOrigin::Program);
             break;
         case ControlId::cmdPerso:
@@ -829,11 +840,14 @@ void MainWindow::OnTrayNotify(LPARAM lp) {
 void MainWindow::ShowTrayMenu() {
     POINT pt;
     GetCursorPos(&pt);
+    const HWND self = hwnd_;
     // Without the foreground the menu would stay open when the user clicks elsewhere.
-    SetForegroundWindow(hwnd_);
-    TrackPopupMenu(popup_, TPM_RIGHTBUTTON | TPM_RIGHTALIGN | TPM_BOTTOMALIGN, pt.x, pt.y, 0, hwnd_,
+    SetForegroundWindow(self);
+    TrackPopupMenu(popup_, TPM_RIGHTBUTTON | TPM_RIGHTALIGN | TPM_BOTTOMALIGN, pt.x, pt.y, 0, self,
                    nullptr);
-    PostMessageW(hwnd_, WM_NULL, 0, 0);
+    // The menu's loop served every window: a command or a close from outside may have destroyed
+    // this window, and with it this object. Only the saved handle is used from here.
+    if (g_main == this && IsWindow(self)) PostMessageW(self, WM_NULL, 0, 0);
 }
 
 void MainWindow::UpdateHoverHelp() {
@@ -1019,24 +1033,32 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
             RequestClose(CloseOrigin::TaskManager);
             return 0;
         case WM_QUERYENDSESSION: {
-            CloseAllSecondaryWindows();
+            CloseBeforeAsking();
             const CloseDecision decision = DecideClose(CloseOrigin::SessionEnd, store_);
             if (decision.action != CloseAction::Ask) return TRUE;
-            return MessageBoxW(hwnd_, Message(decision.question).c_str(),
-                               Message(kConfirmTitleMessage).c_str(),
-                               MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+            return ShowMessageBox(hwnd_, Message(decision.question), Message(kConfirmTitleMessage),
+                                  MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
         }
         case WM_ENDSESSION:
+            // The session ends: asked already (WM_QUERYENDSESSION), the close goes ahead.
             if (wp) {
+                CloseAllSecondaryWindows();
                 if (ModalDepth() > 0)
-                    PostMessageW(hwnd_, kCloseLater, static_cast<WPARAM>(CloseOrigin::Program), 0);
+                    PostWhenNoModalLoop(hwnd_, kCloseLater, kCloseGoesAhead);
                 else
                     DestroyWindow(hwnd_);
             }
             return 0;
         case kCloseLater:
-            // The request goes on at the program's own loop.
-            RequestClose(static_cast<CloseOrigin>(wp));
+            // A decided close goes on at the program's own loop, once no nested loop runs.
+            if (wp == kCloseGoesAhead) {
+                if (ModalDepth() > 0)
+                    PostWhenNoModalLoop(hwnd_, kCloseLater, kCloseGoesAhead);
+                else
+                    DestroyWindow(hwnd_);
+            } else {
+                RequestClose(static_cast<CloseOrigin>(wp));
+            }
             return 0;
         case WM_DESTROY:
             Unload();

@@ -121,9 +121,10 @@ const FormLook& PersonalLook() noexcept {
 }
 
 void OpenPersonalWindow(const SecondaryWindowContext& context) {
-    RunModal(SecondaryWindow::Personal, context.owner, [&](HWND owner) {
-        return FormWindow::Open(new PersonalWindow(context), owner, "Personal");
-    });
+    // The form lives here, the window inside RunModal: it is gone when RunModal returns.
+    PersonalWindow form(context);
+    RunModal(SecondaryWindow::Personal, context.owner,
+             [&](HWND owner) { return form.Open(owner, "Personal"); });
 }
 
 }  // namespace vx::win
