@@ -611,9 +611,10 @@ void MainWindow::RefreshTrayIcon() {
 // why it could not.
 void MainWindow::RefreshRunRegistration() {
     RegistryRunRegistration run;
-    const RunRegistrationResult result = run.Apply(true, RunValueData(ExecutablePath()));
-    if (!result.failure.empty())
-        MessageBoxW(hwnd_, Widen(result.failure).c_str(), L"Vexaglyph", MB_OK | MB_ICONWARNING);
+    const std::string exe = ExecutablePath();
+    const std::string failure = FollowMovedProgram(store_, run, exe, ProgramFolder(exe));
+    if (!failure.empty())
+        ShowMessageBox(hwnd_, Widen(failure), L"Vexaglyph", MB_OK | MB_ICONWARNING);
 }
 
 void MainWindow::PostError(int number, const std::string& description) noexcept {
