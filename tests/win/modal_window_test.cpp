@@ -13,7 +13,11 @@
 
 #include "app_error.h"
 #include "form_window.h"
+#include "main_window.h"
 #include "modal_window.h"
+#include "secondary_windows.h"
+#include "splash.h"
+#include "string_catalog.h"
 #include "win_util.h"
 
 namespace vx::win {
@@ -395,6 +399,53 @@ TEST_F(ModalWindowTest, ASecondRequestForADisabledWindowBringsTheInnermostOne) {
     EXPECT_TRUE(innerVisible);
     EXPECT_FALSE(IsWindow(inner));
     EXPECT_EQ(ModalDepth(), 0);
+}
+
+// ---- The program's forms ----------------------------------------------------------------------
+
+TEST_F(ModalWindowTest, TheGlyphButtonsOfTheLanguageAndPersonalWindowsHaveNames) {
+    // A screen reader reads a button's window text: the glyphs get theirs from the message table.
+    MemorySettingsStore store;
+    PersonalAlphabet personal{};
+    const SecondaryWindowContext context{GetModuleHandleW(nullptr), owner_.Get(), store, personal};
+    struct Row {
+        void (*open)(const SecondaryWindowContext&);
+        const wchar_t* className;
+        int ok, close;  // the glyph buttons' ids in the form's table
+    };
+    const Row rows[] = {{OpenLanguageWindow, L"VexaglyphLanguage", 26, 27},
+                        {OpenPersonalWindow, L"VexaglyphPersonal", 52, 53}};
+    for (const Row& r : rows) {
+        std::string ok, close;
+        Script({[&] {
+            const HWND w = FindWindowW(r.className, nullptr);
+            ok = WindowText(GetDlgItem(w, 100 + r.ok));
+            close = WindowText(GetDlgItem(w, 100 + r.close));
+            PostMessageW(w, WM_CLOSE, 0, 0);
+        }});
+        r.open(context);
+        EXPECT_EQ(ok, StringCatalog::LoadMessage(84));
+        EXPECT_EQ(close, StringCatalog::LoadMessage(143));
+        EXPECT_FALSE(ok.empty());
+    }
+}
+
+TEST_F(ModalWindowTest, TheSplashClosesWithoutStartingTheMainWindowItself) {
+    // The main window starts from wWinMain once the splash is gone, not inside its destruction.
+    MemorySettingsStore store;
+    PersonalAlphabet personal{};
+    Splash splash(GetModuleHandleW(nullptr), store, personal);
+    splash.Create();
+    ASSERT_EQ(splash.Load(), Splash::LoadResult::Show);
+    splash.Show();
+    const HWND window = OpenSecondaryWindow(SecondaryWindow::Splash);
+    ASSERT_TRUE(IsWindow(window));
+    PostMessageW(window, WM_CHAR, L'a', 0);  // a character key closes it
+    EXPECT_TRUE(splash.RunUntilClosed());
+    EXPECT_FALSE(splash.IsOpen());
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(MainWindowHandle(), nullptr);
+    EXPECT_EQ(OpenSecondaryWindow(SecondaryWindow::Splash), nullptr);
 }
 
 }  // namespace
