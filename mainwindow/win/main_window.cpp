@@ -667,8 +667,10 @@ void MainWindow::RequestClose(CloseOrigin origin) {
                     title = Message(kConfirmTitleMessage);
                 }))
                 break;
-            const int answer =
-                ShowMessageBox(self, question, title, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+            // Over the window that takes input (a personal or language window still open), so
+            // that a No gives the activation back to it.
+            const int answer = ShowMessageBox(InnermostModalWindow(self), question, title,
+                                              MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
             // The box's loop served every window: this one (and this object) may be gone.
             if (g_main != this || !IsWindow(self) || answer != IDYES) return;
             break;

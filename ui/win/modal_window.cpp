@@ -25,8 +25,8 @@ ModalEntry* EntryOf(HWND window) noexcept {
     return nullptr;
 }
 
-// The window that takes input among the open modal windows: the innermost one that is enabled
-// (one with a message box over it is disabled: the box is then the last active popup).
+}  // namespace
+
 HWND InnermostModalWindow(HWND fallback) noexcept {
     for (int i = g_stackSize - 1; i >= 0; --i) {
         const HWND w = g_stack[static_cast<std::size_t>(i)].window;
@@ -37,6 +37,8 @@ HWND InnermostModalWindow(HWND fallback) noexcept {
     }
     return fallback;
 }
+
+namespace {
 
 bool KeyForModal(HWND modal, const MSG& msg) {
     if (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN) return false;

@@ -18,6 +18,11 @@ void RegisterSecondaryWindow(SecondaryWindow which, HWND window) noexcept;
 void CloseSecondaryWindow(SecondaryWindow which) noexcept;
 void CloseAllSecondaryWindows() noexcept;
 
+// The window that takes input among the open modal windows: the innermost one that is enabled,
+// or the message box over it; `fallback` when no modal window is open. A box asked from outside
+// (the tray) belongs to it, so that the activation goes back there when the box is answered.
+HWND InnermostModalWindow(HWND fallback) noexcept;
+
 // How many nested loops are running now: the modal windows' and the message boxes' (0 at the
 // program's own message loop).
 int ModalDepth() noexcept;
