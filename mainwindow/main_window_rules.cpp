@@ -308,12 +308,11 @@ void RunMainWindowLoad(SettingsStore& store, MainWindowLoadSink& window,
     window.ApplyActivationCaptions();
 
     // Start with Windows runs the program from the folder recorded here; follow a moved program.
-    if (ReadFlagSetting(store, "StartWin", false)) {
-        if (store.ReadSetting("Patch", programFolder) != programFolder) {
-            store.WriteSetting("Patch", programFolder);
-            window.RefreshRunRegistration();
-        }
-    }
+    // The window registers it anew and records the folder only once that worked
+    // (FollowMovedProgram), so a failed refresh is tried again at the next start.
+    if (ReadFlagSetting(store, "StartWin", false) &&
+        store.ReadSetting("Patch", programFolder) != programFolder)
+        window.RefreshRunRegistration();
 
     window.InstallHook(ReadGuardPasswordsSetting(store));
     window.AddTrayIcon();

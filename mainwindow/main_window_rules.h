@@ -212,7 +212,8 @@ class MainWindowLoadSink {
     virtual void InstallHook(bool guardPasswords) = 0;
     virtual void AddTrayIcon() = 0;
     // Start with Windows is on and the program now runs from another folder than the recorded
-    // one: register the running program again (called right after Patch is rewritten).
+    // one: register the running program again, and record its folder in Patch once that worked
+    // (FollowMovedProgram).
     virtual void RefreshRunRegistration() = 0;
 
   protected:

@@ -79,6 +79,61 @@ std::string RunValueData(std::string_view exePath) {
 
 // ---- Save -------------------------------------------------------------------------------------
 
+namespace {
+
+RunRegistrationResult ApplyRegistration(RunRegistration& run, bool wanted,
+                                        const std::string& exePath) {
+    try {
+        return run.Apply(wanted, RunValueData(exePath));
+    } catch (const AppError& e) {
+        return {false, e.what()};
+    }
+}
+
+// StartWin and Patch record what is registered now. Should the settings refuse StartWin, the Run
+// value is put back as the stored StartWin (`wasRegistered`) still says, and the error names what
+// is out of step when that fails too.
+void RecordRegistration(SettingsStore& store, RunRegistration& run,
+                        const RunRegistrationResult& registration, bool wasRegistered,
+                        const std::string& exePath, const std::string& programFolder) {
+    try {
+        WriteNamedSetting(store, "StartWin", registration.registered ? "1" : "0");
+    } catch (const AppError& e) {
+        if (registration.registered == wasRegistered) throw;
+        const RunRegistrationResult back = ApplyRegistration(run, wasRegistered, exePath);
+        if (back.registered == wasRegistered)
+            throw AppError(e.number(), std::string(e.what()) +
+                                           " Start with Windows was left as it was before.");
+        throw AppError(e.number(),
+                       std::string(e.what()) +
+                           (registration.registered
+                                ? " Vexaglyph now starts with Windows, but the settings still say "
+                                  "it does not."
+                                : " Vexaglyph no longer starts with Windows, but the settings "
+                                  "still say it does."));
+    }
+    // StartWin is right from here: a Patch left behind is mended by the next start (a registered
+    // program whose Patch names another folder is registered anew), or unused (not registered).
+    WriteNamedSetting(store, "Patch", registration.registered ? programFolder : std::string());
+}
+
+}  // namespace
+
+std::string FollowMovedProgram(SettingsStore& store, RunRegistration& run,
+                               const std::string& exePath, const std::string& programFolder) {
+    const RunRegistrationResult registration = ApplyRegistration(run, true, exePath);
+    if (registration.failure.empty()) {
+        WriteNamedSetting(store, "Patch", programFolder);
+        return {};
+    }
+    if (!registration.registered) {
+        // Nothing is registered any more: the settings say so too.
+        WriteNamedSetting(store, "StartWin", "0");
+        WriteNamedSetting(store, "Patch", "");
+    }
+    return registration.failure;
+}
+
 std::string SavePreferences(SettingsStore& store, const PanelSnapshot& panel,
                             const PreferencesValues& prefs, RunRegistration& run,
                             const std::string& exePath, const std::string& programFolder) {
@@ -86,17 +141,17 @@ std::string SavePreferences(SettingsStore& store, const PanelSnapshot& panel,
 
     // A registration that fails is reported after the save, which goes on: StartWin and Patch
     // record what is really registered, so the load and this window do not claim otherwise.
-    RunRegistrationResult registration;
+    bool wasRegistered = false;
     try {
-        registration = run.Apply(prefs.startWin != 0, RunValueData(exePath));
-    } catch (const AppError& e) {
-        registration = {false, e.what()};
+        wasRegistered = ReadPreferenceBox(store, "StartWin") != 0;
+    } catch (const AppError&) {
     }
+    const RunRegistrationResult registration = ApplyRegistration(run, prefs.startWin != 0, exePath);
+
+    RecordRegistration(store, run, registration, wasRegistered, exePath, programFolder);
 
     const auto flag = [](int state) { return std::to_string(state); };
     const std::pair<std::string_view, std::string> writes[] = {
-        {"StartWin", registration.registered ? "1" : "0"},
-        {"Patch", registration.registered ? programFolder : std::string()},
         {"Favorite", mode},
         {"Comma", flag(panel.comma)},
         {"TextComma", panel.commaText},

@@ -68,11 +68,22 @@ std::string RunValueData(std::string_view exePath);
 // happened) and Patch (`programFolder` when registered, else ""), Favorite, the panel's Comma,
 // TextComma, Point, TextPoint, Espace, Vowels, CantVowels, Caps, On, then StartMinimized,
 // NoClose, AskClose, HideWin, F12. Language is not written. A failing write throws AppError
-// naming its key; the keys before it stay written. Returns the registration's failure text
-// (empty when none), for the window to show after the save.
+// naming its key; the keys before it stay written. When StartWin or Patch cannot be written, the
+// registration is put back as the stored StartWin still says, so that the Run value and the
+// settings agree; should that fail too, the error says which of them is wrong. Returns the
+// registration's failure text (empty when none), for the window to show after the save.
 std::string SavePreferences(SettingsStore& store, const PanelSnapshot& panel,
                             const PreferencesValues& prefs, RunRegistration& run,
                             const std::string& exePath, const std::string& programFolder);
+
+// Start with Windows after the program was moved (StartWin is 1 and Patch names another folder
+// than `programFolder`): the Run value is registered anew for `exePath`, and only then Patch
+// records the new folder. When the registration fails, what is still registered decides: the old
+// value stays with the old Patch (the next start tries again), no value at all leaves StartWin 0
+// and Patch empty. Returns the registration's failure text (empty when none) for the user; a
+// failing write throws AppError naming its key.
+std::string FollowMovedProgram(SettingsStore& store, RunRegistration& run,
+                               const std::string& exePath, const std::string& programFolder);
 
 // ---- Language texts and hover help ------------------------------------------------------------
 

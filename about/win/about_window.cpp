@@ -293,7 +293,8 @@ class AboutWindow {
     AboutWindow(const AboutWindow&) = delete;
     AboutWindow& operator=(const AboutWindow&) = delete;
 
-    // Creates the window hidden and runs its load; the object then belongs to the window.
+    // Creates the window hidden and runs its load. The object stays its maker's (it outlives the
+    // window); the window lets go of it when it is destroyed.
     static HWND Open(AboutWindow* self, HWND owner);
 
   private:
@@ -357,10 +358,8 @@ HWND AboutWindow::Open(AboutWindow* self, HWND owner) {
     const HWND hwnd = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_CONTROLPARENT, kClassName, L"",
                                       WS_POPUP | WS_CLIPCHILDREN, 0, 0, 100, 100, owner, nullptr,
                                       self->context_.instance, self);
-    if (!hwnd) {
-        delete self;  // no window took it
-        throw AppError(kErrWindowPlacement, "The about window could not be created.");
-    }
+    // A failed WM_CREATE has destroyed the window already: nothing to undo.
+    if (!hwnd) throw AppError(kErrWindowPlacement, "The about window could not be created.");
     SendMessageW(hwnd, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
     // A failing load still leaves a window to close.
     Guarded(hwnd, [&] { self->Load(); });
@@ -725,9 +724,9 @@ void AboutWindow::DrawChild(const DRAWITEMSTRUCT& di) {
     if (icon) DrawIconEx(di.hDC, r.left, r.top, icon.Get(), size, size, 0, nullptr, DI_NORMAL);
 }
 
-// The window owns its object.
+// The window lets go of its object; OpenAboutWindow owns it.
 void AboutWindow::OnNcDestroy() {
-    delete this;
+    hwnd_ = nullptr;
 }
 
 LRESULT AboutWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
@@ -812,11 +811,12 @@ LRESULT AboutWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         case kModalKeyMessage:
             return OnKey(static_cast<UINT>(wp), reinterpret_cast<HWND>(lp)) ? TRUE : FALSE;
         case WM_CLOSE:
-            // Closing: the owner gets the activation back before this window goes.
+            // Closing: the owner gets the activation back before this window goes (only when
+            // the modal helper disabled it); WM_DESTROY stops the music.
             KillTimer(hwnd_, kTmrAbout);
             KillTimer(hwnd_, kTmrImg);
-            if (const HWND owner = GetWindow(hwnd_, GW_OWNER)) EnableWindow(owner, TRUE);
-            DestroyWindow(hwnd_);  // deletes this object
+            GiveBackOwner(hwnd_);
+            DestroyWindow(hwnd_);
             return 0;
         case WM_DESTROY:
             // However the window goes (closed, its owner destroyed, DestroyWindow): the music
@@ -834,8 +834,9 @@ LRESULT AboutWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
 }  // namespace
 
 void OpenAboutWindow(const SecondaryWindowContext& context) {
+    AboutWindow window(context);  // outlives its window, which is gone when RunModal returns
     RunModal(SecondaryWindow::About, context.owner,
-             [&](HWND owner) { return AboutWindow::Open(new AboutWindow(context), owner); });
+             [&](HWND owner) { return AboutWindow::Open(&window, owner); });
 }
 
 }  // namespace vx::win

@@ -17,6 +17,8 @@ namespace {
 // Ids 0..25 are optIdioma(0..25); then the two glyph buttons.
 constexpr int kLblOk = kLanguageCount;
 constexpr int kLblCerrar = kLanguageCount + 1;
+constexpr int kAcceptMessage = 84;  // "Accept"
+constexpr int kCloseMessage = 143;  // "Close"
 
 constexpr FontDef kOptionFont{"Arial", 975, true, false};
 constexpr FontDef kOkGlyph{"Webdings", 3600, false, false};
@@ -63,6 +65,9 @@ class LanguageWindow final : public FormWindow {
             SetText(row.index, std::string(row.ownName));
             SetTooltip(row.index, std::string(row.tooltip));
         }
+        // The glyphs say nothing to a screen reader: their names (and tooltips).
+        SetTooltip(kLblOk, StringCatalog::LoadMessage(kAcceptMessage));
+        SetTooltip(kLblCerrar, StringCatalog::LoadMessage(kCloseMessage));
         Select(StringCatalog::CurrentLanguage());
         SetInitialFocus(selected_);
     }
@@ -119,9 +124,10 @@ const FormLook& LanguageLook() noexcept {
 }
 
 void OpenLanguageWindow(const SecondaryWindowContext& context) {
-    RunModal(SecondaryWindow::Language, context.owner, [&](HWND owner) {
-        return FormWindow::Open(new LanguageWindow(context), owner, "Idioma");
-    });
+    // The form lives here, the window inside RunModal: it is gone when RunModal returns.
+    LanguageWindow form(context);
+    RunModal(SecondaryWindow::Language, context.owner,
+             [&](HWND owner) { return form.Open(owner, "Idioma"); });
 }
 
 }  // namespace vx::win

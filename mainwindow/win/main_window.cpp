@@ -43,6 +43,7 @@ constexpr UINT kShowPostedError = WM_APP + 3;       // an error raised inside th
 constexpr UINT kFocusToggle = WM_APP + 4;           // the spinner passes the focus on
 constexpr UINT kCloseLater = WM_APP + 5;            // a close request made inside a modal loop
 constexpr UINT kUpdateHoverTimer = WM_APP + 6;      // the window was shown, hidden or resized
+constexpr WPARAM kCloseGoesAhead = 0x100;  // kCloseLater's wParam: decided, destroy the window
 constexpr UINT kTrayIconId = 1;
 constexpr UINT_PTR kHoverTimer = 1;  // tmrMouse
 constexpr UINT kHoverInterval = 100;
@@ -618,9 +619,10 @@ void MainWindow::RefreshTrayIcon() {
 // why it could not.
 void MainWindow::RefreshRunRegistration() {
     RegistryRunRegistration run;
-    const RunRegistrationResult result = run.Apply(true, RunValueData(ExecutablePath()));
-    if (!result.failure.empty())
-        MessageBoxW(hwnd_, Widen(result.failure).c_str(), L"Vexaglyph", MB_OK | MB_ICONWARNING);
+    const std::string exe = ExecutablePath();
+    const std::string failure = FollowMovedProgram(store_, run, exe, ProgramFolder(exe));
+    if (!failure.empty())
+        ShowMessageBox(hwnd_, Widen(failure), L"Vexaglyph", MB_OK | MB_ICONWARNING);
 }
 
 // A box runs a message loop of its own: meanwhile the window (and this object) may be destroyed
@@ -686,15 +688,18 @@ void MainWindow::Restore(bool toForeground) {
     if (toForeground) SetForegroundWindow(hwnd_);
 }
 
+// The windows a close request closes before it is answered, also when it is then cancelled. The
+// personal alphabet editor and the language window keep what is typed in them until the close
+// goes ahead.
+void CloseBeforeAsking() noexcept {
+    CloseSecondaryWindow(SecondaryWindow::Preferences);
+    CloseSecondaryWindow(SecondaryWindow::About);
+    CloseSecondaryWindow(SecondaryWindow::Splash);
+}
+
 void MainWindow::RequestClose(CloseOrigin origin) {
-    // Closed first, also when the close is then cancelled.
-    CloseAllSecondaryWindows();
-    if (ModalDepth() > 0) {
-        // This request came through the loop of a modal window that has just closed: go on
-        // once that loop has returned, so nothing on its way back touches a destroyed window.
-        PostMessageW(hwnd_, kCloseLater, static_cast<WPARAM>(origin), 0);
-        return;
-    }
+    CloseBeforeAsking();
+    const HWND self = hwnd_;
     CloseDecision decision;
     if (!Guarded(hwnd_, [&] { decision = DecideClose(origin, store_); })) decision = {};
     switch (decision.action) {
@@ -708,13 +713,23 @@ void MainWindow::RequestClose(CloseOrigin origin) {
                     title = Message(kConfirmTitleMessage);
                 }))
                 break;
-            if (MessageBoxW(hwnd_, question.c_str(), title.c_str(),
-                            MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
-                return;
+            // Over the window that takes input (a personal or language window still open), so
+            // that a No gives the activation back to it.
+            const int answer = ShowMessageBox(InnermostModalWindow(self), question, title,
+                                              MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+            // The box's loop served every window: this one (and this object) may be gone.
+            if (g_main != this || !IsWindow(self) || answer != IDYES) return;
             break;
         }
         case CloseAction::Close:
             break;
+    }
+    CloseAllSecondaryWindows();
+    // A loop of a modal window or a box may still be on its way back through this window's code:
+    // the window goes once every one of them has returned.
+    if (ModalDepth() > 0) {
+        PostWhenNoModalLoop(hwnd_, kCloseLater, kCloseGoesAhead);
+        return;
     }
     DestroyWindow(hwnd_);
 }
@@ -814,7 +829,6 @@ void MainWindow::OnCommand(int id, int code) {
             OpenSecondary(OpenAboutWindow);
             break;
         case ControlId::lblCerrar:
-            CloseAllSecondaryWindows();
             RequestClose(CloseOrigin::Program);
             break;
         case ControlId::cmdPerso:
@@ -876,11 +890,14 @@ void MainWindow::OnTrayNotify(LPARAM lp) {
 void MainWindow::ShowTrayMenu() {
     POINT pt;
     GetCursorPos(&pt);
+    const HWND self = hwnd_;
     // Without the foreground the menu would stay open when the user clicks elsewhere.
-    SetForegroundWindow(hwnd_);
-    TrackPopupMenu(popup_, TPM_RIGHTBUTTON | TPM_RIGHTALIGN | TPM_BOTTOMALIGN, pt.x, pt.y, 0, hwnd_,
+    SetForegroundWindow(self);
+    TrackPopupMenu(popup_, TPM_RIGHTBUTTON | TPM_RIGHTALIGN | TPM_BOTTOMALIGN, pt.x, pt.y, 0, self,
                    nullptr);
-    PostMessageW(hwnd_, WM_NULL, 0, 0);
+    // The menu's loop served every window: a command or a close from outside may have destroyed
+    // this window, and with it this object. Only the saved handle is used from here.
+    if (g_main == this && IsWindow(self)) PostMessageW(self, WM_NULL, 0, 0);
 }
 
 // The hover help follows the pointer only while the window shows: hidden in the tray or
@@ -1073,24 +1090,32 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
             RequestClose(CloseOrigin::TaskManager);
             return 0;
         case WM_QUERYENDSESSION: {
-            CloseAllSecondaryWindows();
+            CloseBeforeAsking();
             const CloseDecision decision = DecideClose(CloseOrigin::SessionEnd, store_);
             if (decision.action != CloseAction::Ask) return TRUE;
-            return MessageBoxW(hwnd_, Message(decision.question).c_str(),
-                               Message(kConfirmTitleMessage).c_str(),
-                               MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+            return ShowMessageBox(hwnd_, Message(decision.question), Message(kConfirmTitleMessage),
+                                  MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
         }
         case WM_ENDSESSION:
+            // The session ends: asked already (WM_QUERYENDSESSION), the close goes ahead.
             if (wp) {
+                CloseAllSecondaryWindows();
                 if (ModalDepth() > 0)
-                    PostMessageW(hwnd_, kCloseLater, static_cast<WPARAM>(CloseOrigin::Program), 0);
+                    PostWhenNoModalLoop(hwnd_, kCloseLater, kCloseGoesAhead);
                 else
                     DestroyWindow(hwnd_);
             }
             return 0;
         case kCloseLater:
-            // The request goes on at the program's own loop.
-            RequestClose(static_cast<CloseOrigin>(wp));
+            // A decided close goes on at the program's own loop, once no nested loop runs.
+            if (wp == kCloseGoesAhead) {
+                if (ModalDepth() > 0)
+                    PostWhenNoModalLoop(hwnd_, kCloseLater, kCloseGoesAhead);
+                else
+                    DestroyWindow(hwnd_);
+            } else {
+                RequestClose(static_cast<CloseOrigin>(wp));
+            }
             return 0;
         case WM_DESTROY:
             Unload();

@@ -9,6 +9,7 @@
 #include "preferences_rules.h"
 #include "resource_ids.h"
 #include "secondary_windows.h"
+#include "string_catalog.h"
 
 namespace vx::win {
 namespace {
@@ -18,6 +19,8 @@ namespace {
 constexpr int kFirstBox = 26;
 constexpr int kLblOk = 52;
 constexpr int kLblCerrar = 53;
+constexpr int kAcceptMessage = 84;  // "Accept"
+constexpr int kCloseMessage = 143;  // "Close"
 
 constexpr FontDef kLabelFont{"Arial", 975, true, false};
 constexpr FontDef kBoxFont{"Courier New", 975, false, false};
@@ -33,7 +36,8 @@ constexpr std::array<FormControl, 54> MakeControls() {
     for (int i = 0; i < 26; ++i) {
         // A to M on the left, N to Z on the right, 360 twips a row.
         const int column = i / 13, y = 240 + (i % 13) * 360;
-        const int x = column == 0 ? 240 : 3420;
+        // A box shows its 25 characters whole (checked by the layout test).
+        const int x = column == 0 ? 240 : 4005;
         c[static_cast<std::size_t>(i)] = {i,
                                           "lblLetter",
                                           FormKind::Label,
@@ -47,7 +51,7 @@ constexpr std::array<FormControl, 54> MakeControls() {
         c[static_cast<std::size_t>(kFirstBox + i)] = {kFirstBox + i,
                                                       "txtPers",
                                                       FormKind::TextBox,
-                                                      {x + 495, y, 2655, 300},
+                                                      {x + 495, y, 3240, 300},
                                                       "",
                                                       kBoxFont,
                                                       SymbolFont::None,
@@ -55,19 +59,19 @@ constexpr std::array<FormControl, 54> MakeControls() {
                                                       static_cast<int>(kPersonalTextLimit),
                                                       true};
     }
-    c[kLblOk] = {kLblOk, "lblOk",  FormKind::GlyphButton, {2220, 5220, 1020, 1020},
+    c[kLblOk] = {kLblOk, "lblOk",  FormKind::GlyphButton, {2805, 5220, 1020, 1020},
                  "a",    kOkGlyph, SymbolFont::Webdings,  IDI_GLYPH_ACCEPT,
                  0,      false};
-    c[kLblCerrar] = {kLblCerrar, "lblCerrar", FormKind::GlyphButton, {3495, 5220, 1020, 1020},
+    c[kLblCerrar] = {kLblCerrar, "lblCerrar", FormKind::GlyphButton, {4080, 5220, 1020, 1020},
                      "r",        kCloseGlyph, SymbolFont::Webdings,  IDI_GLYPH_CLOSE,
                      0,          false};
     return c;
 }
 constexpr auto kControls = MakeControls();
-constexpr RectTwips kShaBotones[] = {{1980, 5100, 2775, 1260}};
-constexpr RectTwips kFraPersonal[] = {{120, 60, 6495, 4920}};
+constexpr RectTwips kShaBotones[] = {{2565, 5100, 2775, 1260}};
+constexpr RectTwips kFraPersonal[] = {{120, 60, 7665, 4920}};
 
-constexpr FormLook kLook{L"VexaglyphPersonal", 6735, 6555, kControls, kShaBotones, kFraPersonal};
+constexpr FormLook kLook{L"VexaglyphPersonal", 7905, 6555, kControls, kShaBotones, kFraPersonal};
 
 class PersonalWindow final : public FormWindow {
   public:
@@ -77,6 +81,9 @@ class PersonalWindow final : public FormWindow {
   private:
     void Load() override {
         SetInitialFocus(kFirstBox);
+        // The glyphs say nothing to a screen reader: their names (and tooltips).
+        SetTooltip(kLblOk, StringCatalog::LoadMessage(kAcceptMessage));
+        SetTooltip(kLblCerrar, StringCatalog::LoadMessage(kCloseMessage));
         const std::array<std::string, 26> texts = ReadPersonalTexts(context_.store);
         for (int i = 0; i < 26; ++i) SetText(kFirstBox + i, texts[static_cast<std::size_t>(i)]);
     }
@@ -121,9 +128,10 @@ const FormLook& PersonalLook() noexcept {
 }
 
 void OpenPersonalWindow(const SecondaryWindowContext& context) {
-    RunModal(SecondaryWindow::Personal, context.owner, [&](HWND owner) {
-        return FormWindow::Open(new PersonalWindow(context), owner, "Personal");
-    });
+    // The form lives here, the window inside RunModal: it is gone when RunModal returns.
+    PersonalWindow form(context);
+    RunModal(SecondaryWindow::Personal, context.owner,
+             [&](HWND owner) { return form.Open(owner, "Personal"); });
 }
 
 }  // namespace vx::win

@@ -200,8 +200,12 @@ class PreferencesWindow final : public FormWindow {
         const std::string exe = ExecutablePath();
         const std::string failure =
             SavePreferences(context_.store, ReadMainWindowPanel(), v, run, exe, ProgramFolder(exe));
-        if (!failure.empty())
-            MessageBoxW(hwnd_, Widen(failure).c_str(), L"Vexaglyph", MB_OK | MB_ICONWARNING);
+        if (!failure.empty()) {
+            ShowMessageBox(hwnd_, Widen(failure), L"Vexaglyph", MB_OK | MB_ICONWARNING);
+            // The box's loop served every window: a close of the main window may have closed
+            // this one meanwhile (Close does nothing then).
+            if (!IsOpen()) return;
+        }
         Close();
     }
 
@@ -229,9 +233,10 @@ const FormLook& PreferencesLook() noexcept {
 }
 
 void OpenPreferencesWindow(const SecondaryWindowContext& context) {
-    RunModal(SecondaryWindow::Preferences, context.owner, [&](HWND owner) {
-        return FormWindow::Open(new PreferencesWindow(context), owner, "Preferences");
-    });
+    // The form lives here, the window inside RunModal: it is gone when RunModal returns.
+    PreferencesWindow form(context);
+    RunModal(SecondaryWindow::Preferences, context.owner,
+             [&](HWND owner) { return form.Open(owner, "Preferences"); });
 }
 
 void ApplyPreferencesTexts() {

@@ -1,6 +1,7 @@
 // Start with Windows: the per-user Run value that makes Windows start the program at logon.
 // HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\Run, value "Vexaglyph", REG_SZ,
-// holding the executable's full path as it stands (no quotes, no arguments).
+// holding the executable's full path in double quotes (RunValueData), so that a path with
+// blanks cannot start another program at logon; no arguments.
 //
 // The registry calls report their Win32 status code and never throw; the caller decides what a
 // failure means (the preferences save ignores it).

@@ -7,7 +7,6 @@
 #include "app_error.h"
 #include "topmost.h"
 #include "keyboard_hook.h"
-#include "main_window.h"
 #include "personal_rules.h"
 #include "program_path.h"
 #include "modal_window.h"
@@ -45,7 +44,7 @@ Splash::~Splash() {
 void Splash::Create() {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = &Splash::WindowProc;
+    wc.lpfnWndProc = RoutedWindowProc<Splash>;
     wc.hInstance = instance_;
     wc.hIcon = LoadIconW(instance_, MAKEINTRESOURCEW(IDI_APP));
     wc.hIconSm = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(IDI_APP), IMAGE_ICON,
@@ -81,8 +80,7 @@ Splash::LoadResult Splash::Load() {
         if (!failures.empty()) {
             std::string text;
             for (const std::string& f : failures) text += (text.empty() ? "" : "\n") + f;
-            MessageBoxW(nullptr, Widen(text).c_str(), Widen(kErrorBoxTitle).c_str(),
-                        MB_OK | MB_ICONERROR);
+            ShowMessageBox(nullptr, Widen(text), Widen(kErrorBoxTitle), MB_OK | MB_ICONERROR);
         }
         StringCatalog::ChooseStartupLanguage(store_, GetSystemDefaultLangID());
         if (singleInstance_.AnotherIsRunning()) {
@@ -103,7 +101,7 @@ void Splash::ShowAlreadyRunning() {
     const std::wstring text =
         Widen(startup::AlreadyRunningText(ModulePath(), StringCatalog::LoadMessage(1)));
     const std::wstring title = Widen(StringCatalog::LoadMessage(2));
-    MessageBoxW(nullptr, text.c_str(), title.c_str(), MB_OK | MB_ICONEXCLAMATION);
+    ShowMessageBox(nullptr, text, title, MB_OK | MB_ICONEXCLAMATION);
 }
 
 void Splash::Centre() {
@@ -127,7 +125,6 @@ void Splash::MakeMagentaSeeThrough() {
 }
 
 void Splash::Show() {
-    state_ = State::Shown;
     ShowWindow(hwnd_, SW_SHOWNORMAL);
     UpdateWindow(hwnd_);
     SetForegroundWindow(hwnd_);
@@ -140,11 +137,19 @@ void Splash::OnIntroTimer() {
     DestroyWindow(hwnd_);
 }
 
-// The splash's unload hands over to the main window. Should that fail to appear, no window is
-// left and the program ends.
-void Splash::OnUnload() {
-    Guarded(nullptr, [&] { mainWindow_ = ShowMainWindow(instance_, store_, personal_); });
-    if (!mainWindow_) PostQuitMessage(0);
+bool Splash::RunUntilClosed() {
+    MSG msg{};
+    while (hwnd_) {
+        const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+        if (got == 0) {
+            PostQuitMessage(static_cast<int>(msg.wParam));
+            return false;
+        }
+        if (got == -1) return false;
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    return true;
 }
 
 void Splash::PaintImage1() {
@@ -171,46 +176,28 @@ void Splash::PaintImage1() {
     EndPaint(hwnd_, &ps);
 }
 
-LRESULT CALLBACK Splash::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        auto* self = static_cast<Splash*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-        self->hwnd_ = hwnd;
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    }
-    auto* self = reinterpret_cast<Splash*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (!self) return DefWindowProcW(hwnd, message, wParam, lParam);
-    return self->HandleMessage(message, wParam, lParam);
-}
-
 LRESULT Splash::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
+        // Every message runs inside the window procedure's guard (RoutedWindowProc).
         case WM_TIMER:
             if (wParam == kTrmIntro) {
-                Guarded(hwnd_, [&] { OnIntroTimer(); });
+                OnIntroTimer();
                 return 0;
             }
             break;
         case WM_CHAR:  // any character key closes at once; F-keys and arrows bring no WM_CHAR
-            Guarded(hwnd_, [&] { DestroyWindow(hwnd_); });
+            DestroyWindow(hwnd_);
             return 0;
         case WM_ERASEBKGND:
             return 1;
         case WM_PAINT:
             PaintImage1();
             return 0;
-        case WM_DESTROY: {
+        case WM_DESTROY:
+            // Nothing else happens during the destruction: wWinMain goes on once it is over.
             KillTimer(hwnd_, kTrmIntro);
             RegisterSecondaryWindow(SecondaryWindow::Splash, nullptr);
-            const bool wasShown = state_ == State::Shown;
-            state_ = State::Closed;
-            if (wasShown) OnUnload();
             return 0;
-        }
-        case WM_NCDESTROY: {
-            const HWND hwnd = std::exchange(hwnd_, nullptr);
-            SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-            return DefWindowProcW(hwnd, message, wParam, lParam);
-        }
         default:
             break;
     }

@@ -1,4 +1,5 @@
-// frmSplash: the see-through logo shown at start, whose load performs the whole start-up.
+// frmSplash: the see-through logo shown at start, whose load performs the first steps of the
+// start-up. The program's own flow (wWinMain) starts the main window once the splash has gone.
 #pragma once
 
 #include <windows.h>
@@ -7,6 +8,7 @@
 #include <type_traits>
 
 #include "key_event.h"
+#include "routed_window.h"
 #include "settings_store.h"
 #include "single_instance.h"
 #include "win_util.h"
@@ -29,31 +31,29 @@ class Splash {
     LoadResult Load();
     // Shows the window and gives it the keyboard.
     void Show();
-
-    // The main window shown when the splash closed; nullptr before that.
-    HWND MainWindow() const noexcept { return mainWindow_; }
+    // Serves the thread's messages until the splash has closed (its timer, a character key, or
+    // a close of everything). False when a WM_QUIT came first; it is posted again for the
+    // program's loop.
+    bool RunUntilClosed();
+    bool IsOpen() const noexcept { return hwnd_ != nullptr; }
 
   private:
-    static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    friend LRESULT CALLBACK RoutedWindowProc<Splash>(HWND, UINT, WPARAM, LPARAM);
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    void OnNcDestroy() noexcept { hwnd_ = nullptr; }
 
     void ShowAlreadyRunning();
     void Centre();
     void MakeMagentaSeeThrough();
     void OnIntroTimer();
-    void OnUnload();
     void PaintImage1();
-
-    enum class State { Loading, Shown, Closed };
 
     HINSTANCE instance_;
     SettingsStore& store_;
     PersonalAlphabet& personal_;
     SingleInstance singleInstance_;
-    HWND hwnd_ = nullptr;
-    HWND mainWindow_ = nullptr;
+    HWND hwnd_ = nullptr;  // the window lets go of this object at WM_NCDESTROY
     UINT dpi_ = 96;
-    State state_ = State::Loading;
     struct BitmapDeleter {
         void operator()(HBITMAP b) const noexcept { DeleteObject(b); }
     };

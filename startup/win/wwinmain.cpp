@@ -1,5 +1,6 @@
-// The program's entry: the splash window's load performs the start-up, its unload shows the main
-// window, and the message loop runs until the main window ends the program.
+// The program's entry: the splash window's load performs the first steps of the start-up; once the
+// splash has gone, the main window is loaded and shown, and the message loop runs until the main
+// window ends the program.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -33,6 +34,14 @@ int RunProgram(HINSTANCE instance) {
     splash.Create();
     if (splash.Load() == Splash::LoadResult::EndProgram) return 0;
     splash.Show();
+    // The main window starts after the splash is gone, not during its destruction: the main
+    // window's load may show boxes and run loops of its own. Should it fail to appear, no window
+    // is left and the program ends.
+    if (splash.RunUntilClosed()) {
+        HWND main = nullptr;
+        Guarded(nullptr, [&] { main = ShowMainWindow(instance, store, personal); });
+        if (!main) return 0;
+    }
     return RunMessageLoop();
 }
 

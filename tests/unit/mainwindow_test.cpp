@@ -466,9 +466,10 @@ TEST(Load, StartWithWindowsFollowsAMovedProgram) {
     store.values = {{"StartWin", "1"}, {"Patch", "C:\\Old"}};
     RecordingLoad window;
     RunMainWindowLoad(store, window, "D:\\New");
-    EXPECT_EQ(store.values["Patch"], "D:\\New");
-    EXPECT_EQ(store.writes, 1);
-    // The Run value still names the old folder: the window is asked to register the new one.
+    // The Run value still names the old folder: the window is asked to register the new one, and
+    // Patch is the window's to write once that worked (FollowMovedProgram), not the load's.
+    EXPECT_EQ(store.values["Patch"], "C:\\Old");
+    EXPECT_EQ(store.writes, 0);
     EXPECT_EQ(std::count(window.calls.begin(), window.calls.end(), "refresh run"), 1);
 
     MemorySettingsStore same;

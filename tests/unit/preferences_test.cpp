@@ -2,6 +2,7 @@
 // the tables of texts and hover help.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -94,11 +95,15 @@ class FakeRun final : public RunRegistration {
   public:
     RunRegistrationResult Apply(bool wanted, const std::string& data) override {
         calls.push_back((wanted ? "register " : "unregister ") + data);
-        if (fail) return {false, "The Run key refused the value."};
+        if (fail || failAfter == 0) return {value.has_value(), "The Run key refused the value."};
+        if (failAfter > 0) --failAfter;
+        value = wanted ? std::optional<std::string>(data) : std::nullopt;
         return {wanted, ""};
     }
     std::vector<std::string> calls;
     bool fail = false;
+    int failAfter = -1;                // fails from the call after this many successful ones
+    std::optional<std::string> value;  // the Run value as it stands
 };
 
 const std::vector<std::string> kSaveOrder = {
@@ -224,6 +229,79 @@ TEST(PreferencesHover, FiveControlsHaveTheirOwnHelpEverythingElseTheGeneralHint)
     for (const auto& c : cases) EXPECT_EQ(PreferencesHoverMessage(c.under), c.message);
     EXPECT_EQ(StringCatalog::LoadMessageOf(kEnglish, kPreferencesGeneralHint),
               "While saving, it will include data from the main screen.");
+}
+
+// ---- Start with Windows and the settings in step --------------------------------------------
+
+// Whatever fails, StartWin, Patch and the Run value describe the same truth, or the error says
+// which one does not.
+TEST(StartWithWindows, AMovedProgramRecordsItsFolderOnlyOnceTheRunValueFollowed) {
+    const std::string oldExe = "\"C:\\Old\\Vexaglyph.exe\"";
+    struct Row {
+        const char* what;
+        bool fail;
+        bool oldValueStays;  // the failed refresh left the old value behind
+        const char* startWin;
+        const char* patch;
+        bool reported;
+    };
+    const Row rows[] = {
+        {"refreshed", false, true, "1", "D:\\New", false},
+        {"refused, old value stays: tried again at the next start", true, true, "1", "C:\\Old",
+         true},
+        {"refused, no value left: the settings say so", true, false, "0", "", true},
+    };
+    for (const Row& r : rows) {
+        RecordingStore store;
+        store.memory.values = {{"StartWin", "1"}, {"Patch", "C:\\Old"}};
+        FakeRun run;
+        if (r.oldValueStays) run.value = oldExe;
+        run.fail = r.fail;
+        const std::string failure =
+            FollowMovedProgram(store, run, "D:\\New\\Vexaglyph.exe", "D:\\New");
+        EXPECT_EQ(!failure.empty(), r.reported) << r.what;
+        EXPECT_EQ(store["StartWin"], r.startWin) << r.what;
+        EXPECT_EQ(store["Patch"], r.patch) << r.what;
+        EXPECT_EQ(run.value.has_value(), std::string(r.startWin) == "1") << r.what;
+    }
+}
+
+TEST(StartWithWindows, ASaveWhoseStartWinCannotBeWrittenPutsTheRegistrationBack) {
+    PreferencesValues prefs;
+    prefs.startWin = 1;
+    {
+        // Registered, then StartWin is refused: the registration is taken back.
+        RecordingStore store;
+        store.memory.values["StartWin"] = "0";
+        store.failingWrite = "StartWin";
+        FakeRun run;
+        try {
+            SavePreferences(store, PanelSnapshot{}, prefs, run, "C:\\V\\Vexaglyph.exe", "C:\\V");
+            ADD_FAILURE() << "the refused write is reported";
+        } catch (const AppError& e) {
+            EXPECT_NE(std::string(e.what()).find("StartWin"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("left as it was"), std::string::npos) << e.what();
+        }
+        EXPECT_FALSE(run.value.has_value()) << "the Run value agrees with StartWin 0";
+        EXPECT_EQ(store["StartWin"], "0");
+    }
+    {
+        // The taking back fails too: the error says which one is wrong.
+        RecordingStore store;
+        store.memory.values["StartWin"] = "0";
+        store.failingWrite = "StartWin";
+        FakeRun run;
+        run.failAfter = 1;
+        try {
+            SavePreferences(store, PanelSnapshot{}, prefs, run, "C:\\V\\Vexaglyph.exe", "C:\\V");
+            ADD_FAILURE() << "the refused write is reported";
+        } catch (const AppError& e) {
+            EXPECT_NE(std::string(e.what()).find("now starts with Windows, but the settings"),
+                      std::string::npos)
+                << e.what();
+        }
+        EXPECT_TRUE(run.value.has_value());
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,45 @@ TEST(FormLayout, EveryTextFitsItsControlInEveryLanguageAtEachDpi) {
                 ++checked;
             }
     EXPECT_GT(checked, 3 * 26 * 50);
+}
+
+// A personal alphabet box shows a whole entry (25 characters): measured in a real box (its border
+// and margins) with its own font, with the widest characters a box takes. (The F12 text, up to
+// 200 characters, scrolls in its box.)
+TEST(FormLayout, EveryPersonalBoxShowsAFullEntryAtEachDpi) {
+    int checked = 0;
+    for (const FormLook* look : {&PersonalLook()})
+        for (const FormControl& c : look->controls) {
+            if (c.kind != FormKind::TextBox || c.limit <= 0) continue;
+            for (const UINT dpi : {96u, 120u, 144u}) {
+                const RECT place = ScaleRect(c.rect, dpi);
+                OwnedWindow box(CreateWindowExW(c.border ? WS_EX_CLIENTEDGE : 0, L"EDIT", L"",
+                                                WS_POPUP | ES_AUTOHSCROLL, 0, 0,
+                                                place.right - place.left, place.bottom - place.top,
+                                                nullptr, nullptr, nullptr, nullptr));
+                ASSERT_TRUE(box);
+                const OwnedFont font = MakeFont(c.font, false, dpi);
+                SendMessageW(box.Get(), WM_SETFONT, reinterpret_cast<WPARAM>(font.Get()), TRUE);
+                RECT client;
+                GetClientRect(box.Get(), &client);
+                const LRESULT margins = SendMessageW(box.Get(), EM_GETMARGINS, 0, 0);
+                const int room = client.right - LOWORD(margins) - HIWORD(margins);
+                const WindowDC dc(box.Get());
+                const HGDIOBJ old = SelectObject(dc.Get(), font.Get());
+                int widest = 0;
+                for (const wchar_t ch : std::wstring(L"WM@%#&mw")) {
+                    const std::wstring entry(static_cast<std::size_t>(c.limit), ch);
+                    SIZE size{};
+                    GetTextExtentPoint32W(dc.Get(), entry.c_str(), c.limit, &size);
+                    widest = std::max(widest, static_cast<int>(size.cx));
+                }
+                SelectObject(dc.Get(), old);
+                EXPECT_LE(widest, room) << c.name << " at " << dpi << " dpi: " << c.limit
+                                        << " characters need " << widest << " px of " << room;
+                ++checked;
+            }
+        }
+    EXPECT_EQ(checked, 3 * 26);
 }
 
 }  // namespace

@@ -11,8 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "app_error.h"
 #include "form_window.h"
+#include "main_window.h"
 #include "modal_window.h"
+#include "secondary_windows.h"
+#include "splash.h"
+#include "string_catalog.h"
 #include "win_util.h"
 
 namespace vx::win {
@@ -216,10 +221,10 @@ void SetClipboardText(const wchar_t* text) {
 
 TEST_F(ModalWindowTest, AFormFiltersTypedAndPastedTextAndStopsAtItsLimit) {
     int clicks = 0;
-    auto* form = new NoDigitsForm(clicks);
-    const HWND window = FormWindow::Open(form, owner_.Get(), "form");
+    NoDigitsForm form(clicks);
+    const HWND window = form.Open(owner_.Get(), "form");
     ASSERT_TRUE(IsWindow(window));
-    const HWND box = form->Box();
+    const HWND box = form.Box();
     for (wchar_t c : std::wstring(L"a1b2")) SendMessageW(box, WM_CHAR, c, 0);
     EXPECT_EQ(WindowText(box), "ab");
     SetClipboardText(L"9c8d7efgh");
@@ -232,6 +237,215 @@ TEST_F(ModalWindowTest, AFormFiltersTypedAndPastedTextAndStopsAtItsLimit) {
     // Esc closes the window.
     SendMessageW(window, kModalKeyMessage, VK_ESCAPE, 0);
     EXPECT_FALSE(IsWindow(window));
+    EXPECT_FALSE(form.IsOpen()) << "the window let go of its form";
+}
+
+// ---- Lifetimes, owners and nested loops -------------------------------------------------------
+
+// Answers every message box of this thread that shows up, counting them, while it exists.
+class BoxAnswerer {
+  public:
+    BoxAnswerer() { id_ = SetTimer(nullptr, 0, 40, &BoxAnswerer::Tick); }
+    ~BoxAnswerer() { KillTimer(nullptr, id_); }
+    static inline int answered = 0;
+
+  private:
+    static BOOL CALLBACK Answer(HWND w, LPARAM) {
+        wchar_t cls[16] = {};
+        GetClassNameW(w, cls, 16);
+        if (std::wstring(cls) == L"#32770" && IsWindowVisible(w)) {
+            ++answered;
+            PostMessageW(w, WM_COMMAND, IDOK, 0);
+        }
+        return TRUE;
+    }
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+        EnumThreadWindows(GetCurrentThreadId(), Answer, 0);
+    }
+    UINT_PTR id_ = 0;
+};
+
+// A form that counts its constructions and destructions.
+class CountedForm final : public FormWindow {
+  public:
+    CountedForm() : FormWindow(GetModuleHandleW(nullptr), kLook) { ++made; }
+    ~CountedForm() override { ++destroyed; }
+    static inline int made = 0, destroyed = 0;
+};
+
+// A CBT hook that refuses every child control: the form's WM_CREATE fails half-way.
+LRESULT CALLBACK RefuseChildControls(int code, WPARAM wp, LPARAM lp) {
+    if (code == HCBT_CREATEWND) {
+        const CREATESTRUCTW* cs = reinterpret_cast<CBT_CREATEWNDW*>(lp)->lpcs;
+        if (cs->style & WS_CHILD) return 1;
+    }
+    return CallNextHookEx(nullptr, code, wp, lp);
+}
+
+TEST_F(ModalWindowTest, AFormWhoseWindowCannotBeCreatedFailsOnceAndIsDeletedOnce) {
+    CountedForm::made = CountedForm::destroyed = 0;
+    BoxAnswerer::answered = 0;
+    BoxAnswerer answerer;
+    OwnedHook hook(SetWindowsHookExW(WH_CBT, RefuseChildControls, nullptr, GetCurrentThreadId()));
+    ASSERT_TRUE(hook);
+    std::string error;
+    try {
+        CountedForm form;
+        RunModal(SecondaryWindow::Personal, owner_.Get(),
+                 [&](HWND owner) { return form.Open(owner, "form"); });
+    } catch (const AppError& e) {
+        error = e.what();
+    }
+    hook.Reset();
+    EXPECT_NE(error.find("txtBox"), std::string::npos)
+        << "the error names the control that could not be created: " << error;
+    EXPECT_EQ(CountedForm::made, 1);
+    EXPECT_EQ(CountedForm::destroyed, 1) << "the form is deleted exactly once";
+    EXPECT_EQ(BoxAnswerer::answered, 0) << "the caller's guard reports it, once";
+    EXPECT_EQ(FindWindowW(L"VexaglyphTestForm", nullptr), nullptr);
+    EXPECT_EQ(OpenSecondaryWindow(SecondaryWindow::Personal), nullptr);
+    EXPECT_EQ(ModalDepth(), 0);
+    EXPECT_TRUE(IsWindowEnabled(owner_.Get()));
+    // The program goes on: the same form opens once the hook is gone.
+    CountedForm again;
+    EXPECT_TRUE(IsWindow(again.Open(owner_.Get(), "form")));
+}
+
+TEST_F(ModalWindowTest, AMessageBoxCountsAsANestedLoopAndAPostWaitsForItsEnd) {
+    int depthInBox = -1;
+    bool arrivedDuringBox = false, arrived = false, boxOpen = false;
+    OwnedWindow other(PlainWindow(nullptr, L"other"));
+    SetWindowSubclass(other.Get(), NotePing, 1, reinterpret_cast<DWORD_PTR>(&arrived));
+    Script({[&] {
+                depthInBox = ModalDepth();
+                PostWhenNoModalLoop(other.Get(), WM_APP + 7, 0);
+            },
+            [&] { arrivedDuringBox = arrived; },
+            [&] {
+                boxOpen = false;
+                if (const HWND box = FindWindowW(L"#32770", L"depth")) {
+                    boxOpen = true;
+                    PostMessageW(box, WM_COMMAND, IDOK, 0);
+                }
+            }});
+    ShowMessageBox(owner_.Get(), L"text", L"depth", MB_OK);
+    EXPECT_TRUE(boxOpen);
+    EXPECT_EQ(depthInBox, 1);
+    EXPECT_FALSE(arrivedDuringBox) << "the post waits until no nested loop runs";
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    EXPECT_TRUE(arrived);
+    EXPECT_EQ(ModalDepth(), 0);
+}
+
+TEST_F(ModalWindowTest, ClosingAFormLeavesAnOwnerDisabledUnderAMessageBox) {
+    // An error box comes up over the owner while a form is open; the form is then closed (Esc).
+    // The owner must stay disabled under the box, and be enabled once the box is answered.
+    int clicks = 0;
+    NoDigitsForm form(clicks);
+    bool enabledUnderBox = true, formClosed = false;
+    Script({[&] { ShowMessageBox(owner_.Get(), L"an error", L"owner box", MB_OK); },
+            [&] {
+                SendMessageW(form.Handle(), kModalKeyMessage, VK_ESCAPE, 0);
+                formClosed = !form.IsOpen();
+            },
+            [&] {
+                enabledUnderBox = IsWindowEnabled(owner_.Get()) != FALSE;
+                if (const HWND box = FindWindowW(L"#32770", L"owner box"))
+                    PostMessageW(box, WM_COMMAND, IDOK, 0);
+            }});
+    RunModal(SecondaryWindow::Personal, owner_.Get(),
+             [&](HWND owner) { return form.Open(owner, "form"); });
+    EXPECT_TRUE(formClosed);
+    EXPECT_FALSE(enabledUnderBox) << "an owner under a message box stays disabled";
+    EXPECT_TRUE(IsWindowEnabled(owner_.Get())) << "and is enabled when the box has gone";
+    EXPECT_EQ(ModalDepth(), 0);
+}
+
+TEST_F(ModalWindowTest, AnOwnerDisabledBeforeTheFormOpenedStaysDisabled) {
+    EnableWindow(owner_.Get(), FALSE);
+    int clicks = 0;
+    NoDigitsForm form(clicks);
+    Script({[&] { SendMessageW(form.Handle(), kModalKeyMessage, VK_ESCAPE, 0); }});
+    RunModal(SecondaryWindow::Personal, owner_.Get(),
+             [&](HWND owner) { return form.Open(owner, "form"); });
+    EXPECT_FALSE(IsWindowEnabled(owner_.Get())) << "only what the opener changed is put back";
+    EnableWindow(owner_.Get(), TRUE);
+}
+
+TEST_F(ModalWindowTest, ASecondRequestForADisabledWindowBringsTheInnermostOne) {
+    // Preferences, then Language from it; then Preferences is asked for again (the tray menu):
+    // the language window, the one that takes input, comes to the front.
+    HWND outer = nullptr, inner = nullptr, front = nullptr;
+    bool innerVisible = false;
+    const auto plain = [](HWND& out, const wchar_t* title) {
+        return [&out, title](HWND owner) {
+            out = PlainWindow(owner, title);
+            return out;
+        };
+    };
+    Script({[&] {
+        Script({[&] { SetForegroundWindow(owner_.Get()); },
+                [&] { RunModal(SecondaryWindow::Preferences, owner_.Get(), plain(outer, L"o")); },
+                [&] {
+                    front = GetForegroundWindow();
+                    innerVisible = IsWindowVisible(inner) != FALSE;
+                    DestroyWindow(outer);
+                }});
+        RunModal(SecondaryWindow::Language, owner_.Get(), plain(inner, L"i"));
+    }});
+    RunModal(SecondaryWindow::Preferences, owner_.Get(), plain(outer, L"o"));
+    EXPECT_EQ(front, inner) << "the disabled preferences window is not the one brought forward";
+    EXPECT_TRUE(innerVisible);
+    EXPECT_FALSE(IsWindow(inner));
+    EXPECT_EQ(ModalDepth(), 0);
+}
+
+// ---- The program's forms ----------------------------------------------------------------------
+
+TEST_F(ModalWindowTest, TheGlyphButtonsOfTheLanguageAndPersonalWindowsHaveNames) {
+    // A screen reader reads a button's window text: the glyphs get theirs from the message table.
+    MemorySettingsStore store;
+    PersonalAlphabet personal{};
+    const SecondaryWindowContext context{GetModuleHandleW(nullptr), owner_.Get(), store, personal};
+    struct Row {
+        void (*open)(const SecondaryWindowContext&);
+        const wchar_t* className;
+        int ok, close;  // the glyph buttons' ids in the form's table
+    };
+    const Row rows[] = {{OpenLanguageWindow, L"VexaglyphLanguage", 26, 27},
+                        {OpenPersonalWindow, L"VexaglyphPersonal", 52, 53}};
+    for (const Row& r : rows) {
+        std::string ok, close;
+        Script({[&] {
+            const HWND w = FindWindowW(r.className, nullptr);
+            ok = WindowText(GetDlgItem(w, 100 + r.ok));
+            close = WindowText(GetDlgItem(w, 100 + r.close));
+            PostMessageW(w, WM_CLOSE, 0, 0);
+        }});
+        r.open(context);
+        EXPECT_EQ(ok, StringCatalog::LoadMessage(84));
+        EXPECT_EQ(close, StringCatalog::LoadMessage(143));
+        EXPECT_FALSE(ok.empty());
+    }
+}
+
+TEST_F(ModalWindowTest, TheSplashClosesWithoutStartingTheMainWindowItself) {
+    // The main window starts from wWinMain once the splash is gone, not inside its destruction.
+    MemorySettingsStore store;
+    PersonalAlphabet personal{};
+    Splash splash(GetModuleHandleW(nullptr), store, personal);
+    splash.Create();
+    ASSERT_EQ(splash.Load(), Splash::LoadResult::Show);
+    splash.Show();
+    const HWND window = OpenSecondaryWindow(SecondaryWindow::Splash);
+    ASSERT_TRUE(IsWindow(window));
+    PostMessageW(window, WM_CHAR, L'a', 0);  // a character key closes it
+    EXPECT_TRUE(splash.RunUntilClosed());
+    EXPECT_FALSE(splash.IsOpen());
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(MainWindowHandle(), nullptr);
+    EXPECT_EQ(OpenSecondaryWindow(SecondaryWindow::Splash), nullptr);
 }
 
 }  // namespace

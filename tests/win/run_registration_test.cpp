@@ -4,7 +4,11 @@
 
 #include <string>
 
+#include "app_error.h"
+#include "preferences_rules.h"
+#include "registry_store.h"
 #include "run_registration.h"
+#include "start_with_windows.h"
 #include "win_util.h"
 
 namespace vx::win {
@@ -107,6 +111,48 @@ TEST(SystemErrorText, GivesTheSystemsTextWithoutLineBreaks) {
     }
     EXPECT_NE(SystemErrorText(ERROR_ACCESS_DENIED).find("ccess"), std::string::npos);
     EXPECT_EQ(SystemErrorText(0x7FFFFFF0), "") << "a code the system does not know";
+}
+
+// ---- Start with Windows and the settings in step, in the registry ----------------------------
+
+constexpr wchar_t kTestSettings[] = L"Software\\VexaglyphTests\\StartWithWindows";
+
+TEST_F(RunRegistrationTest, AMovedProgramIsRegisteredAnewBeforeItsFolderIsRecorded) {
+    RegDeleteTreeW(HKEY_CURRENT_USER, kTestSettings);
+    RegistrySettingsStore store(kTestSettings);
+    store.WriteSetting("StartWin", "1");
+    store.WriteSetting("Patch", "C:\\Old");
+    ASSERT_EQ(WriteRunValue("\"C:\\Old\\Vexaglyph.exe\""), 0);
+    RegistryRunRegistration run;
+    const std::string exe = ExecutablePath();
+    EXPECT_EQ(FollowMovedProgram(store, run, exe, ProgramFolder(exe)), "");
+    EXPECT_EQ(ReadRunValue(), RunValueData(exe));
+    EXPECT_EQ(store.ReadSetting("Patch", ""), ProgramFolder(exe));
+    EXPECT_EQ(store.ReadSetting("StartWin", ""), "1");
+    RegDeleteTreeW(HKEY_CURRENT_USER, kTestSettings);
+}
+
+TEST_F(RunRegistrationTest, ASaveWhoseSettingsAreRefusedLeavesNoRunValueBehind) {
+    // A settings key that cannot be written: a name longer than the registry allows.
+    RegistrySettingsStore store(L"Software\\VexaglyphTests\\" + std::wstring(300, L'k'));
+    try {
+        store.WriteSetting("Probe", "1");
+        GTEST_SKIP() << "this registry takes a 300-character key name";
+    } catch (const AppError&) {
+    }
+    PreferencesValues prefs;
+    prefs.startWin = 1;
+    RegistryRunRegistration run;
+    const std::string exe = ExecutablePath();
+    std::string error;
+    try {
+        SavePreferences(store, PanelSnapshot{}, prefs, run, exe, ProgramFolder(exe));
+    } catch (const AppError& e) {
+        error = e.what();
+    }
+    EXPECT_NE(error.find("StartWin"), std::string::npos) << error;
+    EXPECT_EQ(ReadRunValue(), std::nullopt)
+        << "StartWin could not record it: the Run value is taken back";
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <commctrl.h>
 #include <uxtheme.h>
 
+#include <utility>
+
 #include "app_error.h"
 #include "modal_window.h"
 #include "routed_window.h"
@@ -12,7 +14,18 @@ namespace vx::win {
 FormWindow::FormWindow(HINSTANCE instance, const FormLook& look)
     : instance_(instance), look_(look) {}
 
-HWND FormWindow::Open(FormWindow* form, HWND owner, const std::string& caption) {
+FormWindow::~FormWindow() {
+    if (!hwnd_) return;
+    // The derived form is gone already: the last messages go to the default procedure.
+    const HWND hwnd = std::exchange(hwnd_, nullptr);
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+    for (const HWND c : controls_)
+        if (c) RemoveWindowSubclass(c, BoxProc, static_cast<UINT_PTR>(GetDlgCtrlID(c) - 100));
+    DestroyWindow(hwnd);
+}
+
+HWND FormWindow::Open(HWND owner, const std::string& caption) {
+    FormWindow* const form = this;
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
     wc.lpfnWndProc = RoutedWindowProc<FormWindow>;
@@ -28,13 +41,17 @@ HWND FormWindow::Open(FormWindow* form, HWND owner, const std::string& caption) 
     const HWND hwnd = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_CONTROLPARENT, form->look_.className,
                                       Widen(caption).c_str(), style, 0, 0, 100, 100, owner, nullptr,
                                       form->instance_, form);
+    // A failed WM_CREATE has destroyed the window already (and the window has let go of the
+    // form): nothing to undo here.
     if (!hwnd) {
-        delete form;  // no window took it
+        // One report of the fault, by the caller's guard: WM_CREATE kept its failure for here.
+        if (std::exception_ptr failure = std::exchange(form->createFailure_, nullptr))
+            std::rethrow_exception(failure);
         throw AppError(kErrWindowPlacement, "A window could not be created.");
     }
     // The focus cue shows from the start: these windows are often worked with the keyboard.
     SendMessageW(hwnd, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
-    // From here the window owns the form. A failing load still leaves a window to close.
+    // A failing load still leaves a window to close.
     Guarded(hwnd, [&] {
         CentreWindow(hwnd, form->dpi_);
         form->Load();
@@ -127,8 +144,9 @@ void FormWindow::Paint() {
 }
 
 void FormWindow::Close() {
+    if (!hwnd_) return;
     // The owner gets the activation back before this window goes.
-    if (const HWND owner = GetWindow(hwnd_, GW_OWNER)) EnableWindow(owner, TRUE);
+    GiveBackOwner(hwnd_);
     DestroyWindow(hwnd_);
 }
 
@@ -205,17 +223,24 @@ bool FormWindow::HandleKey(UINT vk, HWND focus) {
     return OnKey(vk, id.value_or(-1));
 }
 
-// The window owns the form.
+// The window lets go of the form; its maker deletes it.
 void FormWindow::OnNcDestroy() {
-    delete this;
+    hwnd_ = nullptr;
+    focus_ = nullptr;
+    controls_.assign(controls_.size(), nullptr);
 }
 
 LRESULT FormWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
         case WM_CREATE:
-            dpi_ = WindowDpi(hwnd_);
-            CreateControls();
-            ApplyDpi(dpi_);
+            try {
+                dpi_ = WindowDpi(hwnd_);
+                CreateControls();
+                ApplyDpi(dpi_);
+            } catch (...) {
+                createFailure_ = std::current_exception();
+                return -1;  // the creation fails; Open reports why
+            }
             return 0;
         case WM_DPICHANGED:
             MoveToSuggestedPlace(hwnd_, lp);

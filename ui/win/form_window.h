@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <exception>
 #include <optional>
 #include <span>
 #include <string>
@@ -56,15 +57,21 @@ struct FormLook {
 class FormWindow {
   public:
     FormWindow(HINSTANCE instance, const FormLook& look);
-    virtual ~FormWindow() = default;
+    // Destroys the window when it is still there.
+    virtual ~FormWindow();
     FormWindow(const FormWindow&) = delete;
     FormWindow& operator=(const FormWindow&) = delete;
 
-    // Creates the window hidden, with its controls, centred; runs Load. The object belongs to
-    // the window from then on and is deleted when it is destroyed. Throws on failure.
-    static HWND Open(FormWindow* form, HWND owner, const std::string& caption);
+    // Creates the window hidden, with its controls, centred; runs Load. Throws on failure (no
+    // window is left then). The object does not belong to the window: whoever made it keeps it
+    // at least as long as the window (RunModal's caller does), and the window lets go of it when
+    // it is destroyed (Handle() is nullptr from then on).
+    HWND Open(HWND owner, const std::string& caption);
 
     HWND Handle() const noexcept { return hwnd_; }
+    // Whether the window still exists: false once it has been destroyed, e.g. from inside the
+    // loop of a message box this form showed.
+    bool IsOpen() const noexcept { return hwnd_ != nullptr; }
 
   protected:
     // The form's load, after the controls exist and the window is centred.
@@ -82,7 +89,8 @@ class FormWindow {
     // A text box got the focus.
     virtual void OnFocus(int /*id*/) {}
 
-    // Closes the window, nothing more (the close box, Esc and the cross do this).
+    // Closes the window, nothing more (the close box, Esc and the cross do this); nothing when it
+    // is gone already. The owner is enabled again only when the modal helper disabled it.
     void Close();
 
     HWND Ctl(int id) const { return controls_[static_cast<std::size_t>(id)]; }
@@ -117,7 +125,8 @@ class FormWindow {
     void FitHeading(int id);
 
     std::vector<HWND> controls_;
-    HWND focus_ = nullptr;  // given back when the window is activated again
+    std::exception_ptr createFailure_;  // why WM_CREATE failed, thrown again by Open
+    HWND focus_ = nullptr;              // given back when the window is activated again
     std::vector<OwnedFont> fonts_;
     Tooltips tooltips_;
     OwnedBrush background_, white_;

@@ -9,10 +9,36 @@ namespace vx::win {
 namespace {
 
 std::array<HWND, static_cast<std::size_t>(SecondaryWindow::Count)> g_open{};
-int g_depth = 0;
 // The modal windows open now, innermost last: a new one is owned by the innermost.
-std::array<HWND, 8> g_stack{};
+struct ModalEntry {
+    HWND window = nullptr;
+    HWND owner = nullptr;
+    bool holdsOwner = false;  // RunModal holds the owner disabled and has not let go yet
+};
+std::array<ModalEntry, 8> g_stack{};
 int g_stackSize = 0;
+
+ModalEntry* EntryOf(HWND window) noexcept {
+    for (int i = 0; i < g_stackSize; ++i)
+        if (g_stack[static_cast<std::size_t>(i)].window == window)
+            return &g_stack[static_cast<std::size_t>(i)];
+    return nullptr;
+}
+
+}  // namespace
+
+HWND InnermostModalWindow(HWND fallback) noexcept {
+    for (int i = g_stackSize - 1; i >= 0; --i) {
+        const HWND w = g_stack[static_cast<std::size_t>(i)].window;
+        if (!IsWindow(w)) continue;
+        if (IsWindowEnabled(w)) return w;
+        const HWND popup = GetLastActivePopup(w);
+        if (popup && popup != w && IsWindowEnabled(popup) && IsWindowVisible(popup)) return popup;
+    }
+    return fallback;
+}
+
+namespace {
 
 bool KeyForModal(HWND modal, const MSG& msg) {
     if (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN) return false;
@@ -46,19 +72,29 @@ void CloseAllSecondaryWindows() noexcept {
 }
 
 int ModalDepth() noexcept {
-    return g_depth;
+    return ModalLoopDepth();
+}
+
+void GiveBackOwner(HWND window) noexcept {
+    ModalEntry* entry = EntryOf(window);
+    if (!entry || !entry->holdsOwner) return;
+    entry->holdsOwner = false;
+    ReleaseDisabled(entry->owner);
 }
 
 void RunModal(SecondaryWindow which, HWND owner, const std::function<HWND(HWND)>& create) {
     if (const HWND open = OpenSecondaryWindow(which)) {
+        // Brought forward disabled, the requested window would hide the one it waits for.
         ShowWindow(open, SW_SHOW);
-        SetForegroundWindow(open);
+        const HWND front = InnermostModalWindow(open);
+        if (front != open) ShowWindow(front, SW_SHOW);
+        SetForegroundWindow(front);
         return;
     }
     // Opened while another modal window is open: that one is the owner, and it is disabled.
     for (int i = g_stackSize - 1; i >= 0; --i)
-        if (IsWindow(g_stack[static_cast<std::size_t>(i)])) {
-            owner = g_stack[static_cast<std::size_t>(i)];
+        if (IsWindow(g_stack[static_cast<std::size_t>(i)].window)) {
+            owner = g_stack[static_cast<std::size_t>(i)].window;
             break;
         }
     const HWND window = create(owner);
@@ -66,11 +102,13 @@ void RunModal(SecondaryWindow which, HWND owner, const std::function<HWND(HWND)>
     RegisterSecondaryWindow(which, window);
     Guarded(window, [&] { SetTopmost("Enabled", window); });
 
-    const bool ownerWasEnabled = owner && IsWindowEnabled(owner);
-    if (ownerWasEnabled) EnableWindow(owner, FALSE);
-    if (g_stackSize < static_cast<int>(g_stack.size()))
-        g_stack[static_cast<std::size_t>(g_stackSize++)] = window;
-    ++g_depth;
+    HoldDisabled(owner);
+    bool listed = false;
+    if (g_stackSize < static_cast<int>(g_stack.size())) {
+        g_stack[static_cast<std::size_t>(g_stackSize++)] = ModalEntry{window, owner, true};
+        listed = true;
+    }
+    EnterModalLoop();
     ShowWindow(window, SW_SHOW);
     SetForegroundWindow(window);
 
@@ -91,9 +129,12 @@ void RunModal(SecondaryWindow which, HWND owner, const std::function<HWND(HWND)>
         DispatchMessageW(&msg);
     }
 
-    --g_depth;
+    // Only what this call changed is put back: a hold let go already by the window's close
+    // (GiveBackOwner) is not let go twice, and an owner something else disabled stays so.
+    bool releaseOwner = true;
     for (int i = 0; i < g_stackSize; ++i)
-        if (g_stack[static_cast<std::size_t>(i)] == window) {
+        if (g_stack[static_cast<std::size_t>(i)].window == window) {
+            if (listed) releaseOwner = g_stack[static_cast<std::size_t>(i)].holdsOwner;
             for (int j = i; j + 1 < g_stackSize; ++j)
                 g_stack[static_cast<std::size_t>(j)] = g_stack[static_cast<std::size_t>(j + 1)];
             --g_stackSize;
@@ -102,11 +143,10 @@ void RunModal(SecondaryWindow which, HWND owner, const std::function<HWND(HWND)>
     if (OpenSecondaryWindow(which) == window || !IsWindow(window))
         RegisterSecondaryWindow(which, nullptr);
     // The owner is enabled again before anything else gets the activation.
-    if (ownerWasEnabled && IsWindow(owner)) {
-        EnableWindow(owner, TRUE);
-        if (!quit) SetForegroundWindow(owner);
-    }
+    if (releaseOwner) ReleaseDisabled(owner);
+    if (owner && !quit && IsWindow(owner) && IsWindowEnabled(owner)) SetForegroundWindow(owner);
     if (IsWindow(window)) DestroyWindow(window);  // a WM_QUIT ended the loop
+    LeaveModalLoop();
     if (quit) PostQuitMessage(static_cast<int>(quitCode));
 }
 

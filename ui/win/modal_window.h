@@ -18,14 +18,28 @@ void RegisterSecondaryWindow(SecondaryWindow which, HWND window) noexcept;
 void CloseSecondaryWindow(SecondaryWindow which) noexcept;
 void CloseAllSecondaryWindows() noexcept;
 
-// How many modal loops are running now (0 at the program's own message loop).
+// The window that takes input among the open modal windows: the innermost one that is enabled,
+// or the message box over it; `fallback` when no modal window is open. A box asked from outside
+// (the tray) belongs to it, so that the activation goes back there when the box is answered.
+HWND InnermostModalWindow(HWND fallback) noexcept;
+
+// How many nested loops are running now: the modal windows' and the message boxes' (0 at the
+// program's own message loop).
 int ModalDepth() noexcept;
 
+// A modal window is about to close: RunModal lets go of its hold on the owner now (so that the
+// owner, not another program, gets the activation). The owner is enabled only when nothing else
+// holds it (a message box over it keeps it disabled) and it was enabled before.
+void GiveBackOwner(HWND window) noexcept;
+
 // Shows a window modally over `owner` and returns when it has gone.
-// - When a window of that kind is open already, it is brought to the front instead.
+// - When a window of that kind is open already, the innermost modal window open (the one that
+//   takes input; the requested one or a window opened from it) is brought to the front instead.
 // - `create(owner)` makes the window (hidden); it is registered, put into the always-on-top band
 //   (a failure there is reported and the window still opens), its owner is disabled while it is
-//   open, and it gets the keyboard.
+//   open (when it was enabled: only what RunModal changed is put back), and it gets the keyboard.
+// - The window's object belongs to the caller and must outlive this call: the window is gone when
+//   it returns.
 // - The loop serves every window of the thread (the keyboard hook's output and the posted
 //   displays keep running); keys go through IsDialogMessage for the modal window. A WM_QUIT
 //   ends the loop and is posted again for the loop outside.
