@@ -9,6 +9,10 @@
 //     every 250 ms from the EDIT's change notification);
 //   - looks for DIR\cmd.txt; when present, reads it (UTF-8: a verb on the first line, arguments
 //     after it), deletes it, carries the command out and writes the answer to DIR\reply.txt.
+//     A command may start with a line "#ID": the answer then starts with the same line, so that
+//     a late answer to an earlier command is never taken for the answer to this one.
+// Alt chords typed into it never open its window menu (it takes no menu keys), so that tests can
+// type them among other keys.
 // Commands:
 //   ping                     answers "pong"
 //   clear                    empties the EDIT control
@@ -369,7 +373,21 @@ void PollCommand() {
     std::string command;
     if (!ReadWholeFile(cmdPath, command)) return;
     DeleteFileW(cmdPath.c_str());
-    WriteAtomically(L"reply.txt", Execute(command));
+    std::string id;
+    if (!command.empty() && command[0] == '#') {
+        const std::size_t eol = command.find('\n');
+        id = command.substr(0, eol) + "\n";
+        command = eol == std::string::npos ? std::string() : command.substr(eol + 1);
+    }
+    WriteAtomically(L"reply.txt", id + Execute(command));
+}
+
+// The menu keys: Alt+key (WM_SYSCHAR) and a lone Alt or F10 released (WM_SYSKEYUP) would open
+// the window menu, which then takes the keys that follow.
+bool IsMenuKey(const MSG& msg) {
+    if (msg.message == WM_SYSCHAR) return true;
+    return msg.message == WM_SYSKEYUP && (msg.wParam == VK_MENU || msg.wParam == VK_LMENU ||
+                                          msg.wParam == VK_RMENU || msg.wParam == VK_F10);
 }
 
 LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -448,6 +466,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR cmdLine, int) {
 
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        if (IsMenuKey(msg)) continue;
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
