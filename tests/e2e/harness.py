@@ -300,14 +300,21 @@ class Session:
         if wid:
             self.xdotool("windowfocus", wid)
 
-    def xwindow_of_rect(self, rect):
+    def xwindow_of_rect(self, rect, timeout=20):
         """The visible X window of a Wine window with this screen rectangle (matched by size
-        and, where xdotool reports it, position)."""
+        and, where xdotool reports it, position). Wine maps a new window's X window a moment
+        after the window shows: wait for it (None when it never comes)."""
         size = f"{rect[2] - rect[0]}x{rect[3] - rect[1]}"
-        for wid in self.xdotool("search", "--onlyvisible", "--name", ".*").split():
-            if "Geometry: " + size in self.xdotool("getwindowgeometry", wid):
-                return wid
-        return None
+
+        def find():
+            for wid in self.xdotool("search", "--onlyvisible", "--name", ".*").split():
+                if "Geometry: " + size in self.xdotool("getwindowgeometry", wid):
+                    return wid
+            return None
+        try:
+            return wait_for(find, timeout, interval=0.1, what="the X window")
+        except TestFailure:
+            return None
 
     def set_clipboard(self, text):
         check(self.command("clip", text) == "ok", "could not set the clipboard")
