@@ -41,6 +41,32 @@ constexpr std::array<NamedKey, 7> kNamedKeys = {{{"BS", vk::kBack, ""},
                                                  {"F8", vk::kF8, ""},
                                                  {"F12", vk::kF12, ""}}};
 
+// The left Ctrl and Alt keys, as the hook reports their own presses.
+constexpr std::uint32_t kLControl = 162;
+constexpr std::uint32_t kLMenu = 164;
+
+// "CTRL+x" or "ALT+x" (x a letter or a digit): the chord's key; nullopt for any other name.
+std::optional<TypedKey> ChordFor(std::string_view name) {
+    TypedKey key;
+    std::string_view rest;
+    if (name.substr(0, 5) == "CTRL+") {
+        key.ctrl = true;
+        rest = name.substr(5);
+    } else if (name.substr(0, 4) == "ALT+") {
+        key.alt = true;
+        rest = name.substr(4);
+    } else {
+        return std::nullopt;
+    }
+    if (rest.size() != 1) return std::nullopt;
+    char c = rest[0];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    const bool letter = c >= 'a' && c <= 'z';
+    if (!letter && !(c >= '0' && c <= '9')) return std::nullopt;
+    key.vk = letter ? static_cast<std::uint32_t>(c - 'a' + 65) : static_cast<std::uint32_t>(c);
+    return key;
+}
+
 char32_t SimpleUpper(char32_t c) {
     if (c >= U'a' && c <= U'z') return c - 32;
     if ((c >= 0xE0 && c <= 0xFE && c != 0xF7)) return c - 32;
@@ -102,10 +128,14 @@ std::vector<TypedKey> KeysForText(std::string_view text) {
                 const NamedKey* found = nullptr;
                 for (const NamedKey& k : kNamedKeys)
                     if (k.name == name) found = &k;
-                if (!found)
+                if (found) {
+                    keys.push_back(TypedKey{found->vk, false, std::string(found->text)});
+                } else if (const auto chord = ChordFor(name)) {
+                    keys.push_back(*chord);
+                } else {
                     throw AppError(kErrBadKeySequence,
                                    "unknown key name " + QuoteStoredValue(name));
-                keys.push_back(TypedKey{found->vk, false, std::string(found->text)});
+                }
                 pos = close + 1;
                 continue;
             }
@@ -126,14 +156,21 @@ TextBoxSession::TextBoxSession(HandlerState& state)
     : personal{}, upper(UpperCaseSimple), state_(state) {}
 
 void TextBoxSession::Type(const TypedKey& key) {
-    // Shift's own press reaches the hook before Shift counts as held. Only a press that gets
-    // through makes Shift held: a key the hook swallows never reaches the key state, so in the
-    // code modes (which consume Shift's press) the letter arrives without Shift.
+    // A modifier's own press reaches the hook before it counts as held. Only a press that gets
+    // through makes it held: a key the hook swallows never reaches the key state, so in the
+    // code modes (which consume Shift's and Ctrl's presses) the letter arrives without them.
+    // Alt's press and every key typed while Alt is held carry the Alt-down flag.
     const bool shifted = key.shift && !Event(vk::kLShift, 0, "");
+    const bool ctrl = key.ctrl && !Event(kLControl, 0, "");
+    const bool alt = key.alt && !Event(kLMenu, kFlagAltDown, "");
     shiftHeld_ = shifted;
-    Event(key.vk, 0, key.text);
-    Event(key.vk, kFlagUp, "");
-    shiftHeld_ = false;
+    ctrlHeld_ = ctrl;
+    const std::uint32_t altFlag = alt ? kFlagAltDown : 0;
+    Event(key.vk, altFlag, key.text);
+    Event(key.vk, kFlagUp | altFlag, "");
+    shiftHeld_ = ctrlHeld_ = false;
+    if (key.alt) Event(kLMenu, kFlagUp, "");
+    if (key.ctrl) Event(kLControl, kFlagUp, "");
     if (key.shift) Event(vk::kLShift, kFlagUp, "");
 }
 
@@ -155,7 +192,8 @@ bool TextBoxSession::Event(std::uint32_t vk, std::uint32_t flags, const std::str
 }
 
 bool TextBoxSession::IsModifierDown(std::uint32_t vk) {
-    return shiftHeld_ && (vk == vk::kShift || vk == vk::kLShift);
+    return (shiftHeld_ && (vk == vk::kShift || vk == vk::kLShift)) ||
+           (ctrlHeld_ && (vk == vk::kControl || vk == kLControl));
 }
 
 void TextBoxSession::SendKeySequence(std::string_view notation) {

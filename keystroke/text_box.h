@@ -19,15 +19,18 @@ struct TypedKey {
     std::uint32_t vk = 0;
     bool shift = false;  // typed with Shift held (Shift's own press and release surround it)
     std::string text;    // what the key types into the box when it passes ("" for none)
+    bool ctrl = false;   // typed with Ctrl held: a plain box takes no character for it
+    bool alt = false;    // typed with Alt held: a menu key, no character either
 };
 
 // The key a character is on, on a US layout; nullopt for characters that layout lacks.
 std::optional<TypedKey> UsKeyFor(char32_t cp);
 
 // Turns a preview text into key presses. Besides plain characters (a newline is Enter, a tab is
-// Tab) it understands "\n", "\t", "\\" and the named keys "\{BS}", "\{ENTER}", "\{TAB}",
-// "\{ESC}", "\{PAUSE}", "\{F8}", "\{F12}". Throws AppError for a character or key name it cannot
-// type.
+// Tab) it understands "\n", "\t", "\\", the named keys "\{BS}", "\{ENTER}", "\{TAB}",
+// "\{ESC}", "\{PAUSE}", "\{F8}", "\{F12}", and the chords "\{CTRL+x}" and "\{ALT+x}" with x a
+// letter or a digit (the box takes no character for a chord). Throws AppError for a character or
+// key name it cannot type.
 std::vector<TypedKey> KeysForText(std::string_view text);
 
 // The simulated session: the box, the held Shift, the clipboard and the stored texts.
@@ -42,7 +45,7 @@ class TextBoxSession final : public KeyHost {
 
     explicit TextBoxSession(HandlerState& state);
 
-    // Presses one key the way a person does, with Shift around it when needed.
+    // Presses one key the way a person does, with Shift, Ctrl or Alt around it when needed.
     void Type(const TypedKey& key);
     void TypeText(std::string_view text);
     const std::string& Box() const noexcept { return box_; }
@@ -63,6 +66,7 @@ class TextBoxSession final : public KeyHost {
     HandlerState& state_;
     std::string box_;
     bool shiftHeld_ = false;
+    bool ctrlHeld_ = false;
 };
 
 // Simple (one-to-one) Unicode upper-casing of UTF-8 text, as the system's linguistic upper-casing

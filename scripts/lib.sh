@@ -4,6 +4,11 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 VX_PACKAGES=(cmake ninja-build g++ libgtest-dev libbenchmark-dev mingw-w64 wine64 xvfb xdotool
              imagemagick xclip x11-utils python3 fonts-dejavu-core clang-format git xmp nsis)
 
+# The end-to-end cases that type through the program (tests/e2e/run --only takes it): every
+# mode, F8, F12, Pause and the 3,000-key chord bursts (which cover the plain burst's keys too).
+# scripts/test runs them a second time on a loaded machine.
+VX_E2E_TYPING='typing:|own output|F8 from|F12 types|Pause types|chords'
+
 # Installs what is missing (quick when everything is present).
 vx_install_deps() {
     local missing=()

@@ -28,6 +28,14 @@ def check(condition, message):
         raise TestFailure(message)
 
 
+def load_text():
+    """The machine's load average, for messages about a wait that ran out."""
+    try:
+        return "load average %.1f" % os.getloadavg()[0]
+    except OSError:
+        return "load average unknown"
+
+
 def wait_for(predicate, timeout, interval=0.05, what="condition"):
     """Polls `predicate` until it returns a true value; returns that value or raises."""
     deadline = time.monotonic() + timeout
@@ -36,8 +44,24 @@ def wait_for(predicate, timeout, interval=0.05, what="condition"):
         if value:
             return value
         if time.monotonic() >= deadline:
-            raise TestFailure(f"timed out after {timeout:.0f} s waiting for {what}")
+            raise TestFailure(f"timed out after {timeout:.0f} s waiting for {what} "
+                              f"({load_text()})")
         time.sleep(interval)
+
+
+def wait_stable(read, quiet, timeout, interval=0.05):
+    """Polls `read` until its value has not changed for `quiet` seconds (or `timeout` passed);
+    returns the last value."""
+    t0 = last_change = time.monotonic()
+    last = read()
+    while True:
+        time.sleep(interval)
+        now = time.monotonic()
+        value = read()
+        if value != last:
+            last, last_change = value, now
+        elif now - last_change >= quiet or now - t0 >= timeout:
+            return last
 
 
 def configure(dpi):
@@ -124,6 +148,7 @@ class Session:
         self.display = None
         self.xvfb = None
         self.procs = []
+        self.command_id = 0
         self.env = dict(os.environ)
         self.foreground = self.focus = None  # as the last windows() listing found them
 
@@ -136,7 +161,7 @@ class Session:
             env["WINEPREFIX"] = os.path.join(self.work, "pfx")
             self.log(f"booting a private Wine prefix in {env['WINEPREFIX']}")
             subprocess.run([WINE, "wineboot", "-i"], env=env, stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL, timeout=180)
+                           stderr=subprocess.DEVNULL, timeout=600)
         # Every process started from now on takes this resolution (the prefix may be shared with
         # an earlier run at another one).
         self.wine_quiet("reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t",
@@ -147,7 +172,9 @@ class Session:
         self.xvfb = subprocess.Popen(["Xvfb", self.display, "-screen", "0",
                                       f"{SCREEN_W}x{SCREEN_H}x24", "-nolisten", "tcp"],
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        wait_for(lambda: os.path.exists(f"/tmp/.X11-unix/X{n}"), 15, what="Xvfb")
+        wait_for(lambda: os.path.exists(f"/tmp/.X11-unix/X{n}") or self.xvfb.poll() is not None,
+                 60, what="Xvfb")
+        check(self.xvfb.poll() is None, f"Xvfb could not start on {self.display}")
         # The desktop named DESKTOP gets a taskbar with a notification area.
         self.wine_quiet("reg", "add", r"HKCU\Software\Wine\Explorer\Desktops\%s" % DESKTOP,
                         "/v", "EnableShell", "/t", "REG_DWORD", "/d", "1", "/f")
@@ -170,7 +197,7 @@ class Session:
             except subprocess.TimeoutExpired:
                 self.xvfb.kill()
 
-    def wine_quiet(self, *args, timeout=60):
+    def wine_quiet(self, *args, timeout=300):
         return subprocess.run([WINE, *args], env=self.env, stdout=subprocess.DEVNULL,
                               stderr=subprocess.DEVNULL, timeout=timeout).returncode
 
@@ -188,42 +215,63 @@ class Session:
                 os.remove(os.path.join(self.chan, name))
             except FileNotFoundError:
                 pass
-        self.launch(self.target_exe, to_windows_path(self.chan))
-        wait_for(lambda: os.path.exists(os.path.join(self.chan, "out.txt")), 60,
-                 what="the target window")
-        check(self.command("ping", timeout=30) == "pong", "the target does not answer")
+        launcher = self.launch(self.target_exe, to_windows_path(self.chan))
+        # Wine starts its desktop and the target slowly on a busy machine: wait as long as the
+        # launcher lives (a generous bound only against a hang).
+        wait_for(lambda: os.path.exists(os.path.join(self.chan, "out.txt")) or
+                 launcher.poll() is not None, 300, interval=0.1, what="the target window")
+        check(os.path.exists(os.path.join(self.chan, "out.txt")),
+              f"the target ended before it showed its window (status {launcher.poll()})")
+        check(self.command("ping") == "pong", "the target does not answer")
         # Wine may drop the first keys while it learns the keyboard layout: probe until a key
         # arrives, then start clean.
         self.target_ready()
 
     def target_ready(self):
         self.command("clear")
-        for attempt in range(20):
+        for attempt in range(40):
             self.focus_target()
             self.keys(["x"])
             try:
-                wait_for(lambda: "x" in self.text(), 1.5, what="the probe key")
+                wait_for(lambda: "x" in self.text(), 1.5 + attempt * 0.5, what="the probe key")
                 break
             except TestFailure:
                 continue
         else:
             raise TestFailure("no key ever reached the target window")
+        # Probe keys sent earlier may still be on their way: clear once they have all come.
+        self.wait_quiet()
         self.command("clear")
 
+    def wait_quiet(self, quiet=1.0, timeout=60):
+        """Waits until the target's text has not changed for `quiet` seconds; returns it."""
+        return wait_stable(self.text, quiet, timeout)
+
     # ---- the target's file channel ---------------------------------------------------------
-    def command(self, verb, body=None, timeout=10):
+    def command(self, verb, body=None, timeout=120):
+        """Sends one command and returns the target's answer. The target takes commands from
+        a timer, which waits while keys pour in: the wait is for the answer to this very
+        command (it carries an id), bounded only against a hang."""
         reply = os.path.join(self.chan, "reply.txt")
         try:
             os.remove(reply)
         except FileNotFoundError:
             pass
+        self.command_id += 1
+        tag = f"#{self.command_id}\n"
         tmp = os.path.join(self.chan, "cmd.tmp")
         with open(tmp, "w", encoding="utf-8", newline="") as f:
-            f.write(verb if body is None else verb + "\n" + body)
+            f.write(tag + (verb if body is None else verb + "\n" + body))
         os.replace(tmp, os.path.join(self.chan, "cmd.txt"))
-        wait_for(lambda: os.path.exists(reply), timeout, interval=0.02, what=f"target '{verb}'")
-        with open(reply, encoding="utf-8", newline="") as f:
-            return f.read()
+
+        def answer():
+            try:
+                with open(reply, encoding="utf-8", newline="") as f:
+                    text = f.read()
+            except FileNotFoundError:
+                return None
+            return text if text.startswith(tag) else None  # a late answer to an earlier one
+        return wait_for(answer, timeout, interval=0.02, what=f"target '{verb}'")[len(tag):]
 
     def text(self):
         """What the target window holds now (Enter as \\n)."""
@@ -236,25 +284,37 @@ class Session:
     def clear(self):
         self.command("clear")
 
-    def focus_target(self):
+    def focus_target(self, verb="focus"):
         """Makes the target the foreground window and gives it the X keyboard focus. In a Wine
         desktop, X delivers keys to the X window that has the focus and Wine hands them to that
         window's program: focus on the desktop's own X window loses them."""
-        check(self.command("focus") == "ok", "the target window could not come to the front")
-        self.focus_xwindow(self.xwindow("VxTarget"))
+        try:
+            wait_for(lambda: self.command(verb) == "ok", 30, interval=0.2,
+                     what="the target to come to the front")
+        except TestFailure as e:
+            raise TestFailure(f"the target window could not come to the front: {e}")
+        self.focus_xwindow(wait_for(lambda: self.xwindow("VxTarget"), 60, interval=0.2,
+                                    what="the target's X window"))
 
     def focus_xwindow(self, wid):
         if wid:
             self.xdotool("windowfocus", wid)
 
-    def xwindow_of_rect(self, rect):
+    def xwindow_of_rect(self, rect, timeout=20):
         """The visible X window of a Wine window with this screen rectangle (matched by size
-        and, where xdotool reports it, position)."""
+        and, where xdotool reports it, position). Wine maps a new window's X window a moment
+        after the window shows: wait for it (None when it never comes)."""
         size = f"{rect[2] - rect[0]}x{rect[3] - rect[1]}"
-        for wid in self.xdotool("search", "--onlyvisible", "--name", ".*").split():
-            if "Geometry: " + size in self.xdotool("getwindowgeometry", wid):
-                return wid
-        return None
+
+        def find():
+            for wid in self.xdotool("search", "--onlyvisible", "--name", ".*").split():
+                if "Geometry: " + size in self.xdotool("getwindowgeometry", wid):
+                    return wid
+            return None
+        try:
+            return wait_for(find, timeout, interval=0.1, what="the X window")
+        except TestFailure:
+            return None
 
     def set_clipboard(self, text):
         check(self.command("clip", text) == "ok", "could not set the clipboard")
@@ -316,9 +376,9 @@ class Session:
         return out.split("\n")[0] if out else None
 
     def keys(self, names, delay_ms=25):
-        """Presses X key names in order (e.g. "a", "shift+a", "Pause")."""
+        """Presses X key names in order (e.g. "a", "shift+a", "ctrl+b", "Pause")."""
         for i in range(0, len(names), 500):
-            self.xdotool("key", "--delay", str(delay_ms), *names[i:i + 500])
+            self.xdotool("key", "--delay", str(delay_ms), *names[i:i + 500], check_rc=True)
 
     def click(self, x, y, button=1, repeat=1):
         self.xdotool("mousemove", str(x), str(y))
@@ -364,7 +424,7 @@ class Session:
     # ---- the oracle ------------------------------------------------------------------------
     def expected(self, text, options=()):
         r = subprocess.run([self.preview, *options, "--", text], stdout=subprocess.PIPE,
-                           stderr=subprocess.PIPE)
+                           stderr=subprocess.PIPE, timeout=300)
         check(r.returncode == 0, f"preview failed: {r.stderr.decode(errors='replace')}")
         out = r.stdout.decode("utf-8")
         return out[:-1] if out.endswith("\n") else out
@@ -391,7 +451,12 @@ def key_names(text):
             nxt = text[i + 1]
             if nxt == "{":
                 end = text.index("}", i)
-                names.append(_NAMED[text[i + 2:end]])
+                name = text[i + 2:end]
+                if name.startswith(("CTRL+", "ALT+")):  # a chord: Ctrl or Alt held around a key
+                    mod, key = name.split("+", 1)
+                    names.append(mod.lower() + "+" + key.lower())
+                else:
+                    names.append(_NAMED[name])
                 i = end + 1
                 continue
             c = {"n": "\n", "t": "\t", "\\": "\\"}[nxt]

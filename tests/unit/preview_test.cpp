@@ -62,6 +62,40 @@ TEST(Preview, DocumentedExamples) {
     }
 }
 
+// A key typed with a modifier held passes untransformed: Shift gives the capital, a Ctrl or Alt
+// chord gives no character in a plain box. The modifier's own press counts too: in the code modes
+// Shift's and Ctrl's presses are consumed (so the letter is converted), Alt's is not (it carries
+// the Alt-down flag, like every key typed while Alt is held).
+TEST(Preview, ChordsPassUntransformed) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* out;
+    };
+    const Case cases[] = {
+        {{"--mode", "1", "a\\{CTRL+b}c"}, "4<\n"},
+        {{"--mode", "1", "a\\{ALT+b}c"}, "4<\n"},
+        {{"--mode", "1", "a\\{ctrl+b}c"}, ""},  // names are in capitals
+        {{"--mode", "1", "\\{CTRL+B}\\{ALT+7}Bb7"}, "B87\n"},
+        {{"--mode", "5", "\\{CTRL+q}n\\{ALT+Q}N,."}, "aN,.,#:!;\n"},
+        // Alternating capitals: Shift's and Ctrl's own presses are keys too, Alt's is not.
+        {{"--mode", "3", "a\\{ALT+x}b"}, "Ab\n"},
+        {{"--mode", "3", "a\\{CTRL+x}b"}, "AB\n"},
+        {{"--mode", "10", "\\{CTRL+a}"}, "10100010 01000001 \n"},
+        {{"--mode", "10", "\\{ALT+a}"}, "\n"},
+    };
+    for (const Case& c : cases) {
+        const PreviewRun r = Preview(c.args);
+        if (*c.out == '\0') {
+            EXPECT_EQ(r.status, 2) << c.args.back();
+            continue;
+        }
+        EXPECT_EQ(r.status, 0) << c.args.back() << r.err;
+        EXPECT_EQ(r.out, c.out) << c.args.back();
+    }
+    for (const char* bad : {"\\{CTRL+}", "\\{CTRL+ab}", "\\{ALT+,}", "\\{SHIFT+a}"})
+        EXPECT_EQ(Preview({bad}).status, 2) << bad;
+}
+
 TEST(Preview, PersonalFile) {
     const std::string path = ::testing::TempDir() + "vx_personal.txt";
     {
@@ -101,7 +135,7 @@ TEST(Preview, BadUsageIsOneLineOnStderrAndStatusTwo) {
 TEST(Preview, HelpDocumentsTheKeyNames) {
     const PreviewRun r = Preview({"--help"});
     EXPECT_EQ(r.status, 0);
-    for (const char* key : {"\\{BS}", "\\{PAUSE}", "\\{F8}", "\\{F12}"})
+    for (const char* key : {"\\{BS}", "\\{PAUSE}", "\\{F8}", "\\{F12}", "\\{CTRL+x}", "\\{ALT+x}"})
         EXPECT_NE(r.out.find(key), std::string::npos) << key;
 }
 

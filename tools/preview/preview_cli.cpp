@@ -21,7 +21,10 @@ Vexaglyph is active, and prints what the box then holds.
 In TEXT a newline or "\n" is Enter, a tab or "\t" is Tab, "\\" is a backslash, and
 these name keys:  \{BS} Backspace   \{PAUSE} Pause   \{F8} F8   \{F12} F12
                   \{ENTER} Enter    \{TAB} Tab       \{ESC} Escape
-Capitals and shifted signs are typed with Shift, as a person types them.
+and these chords (x a letter or a digit; the box takes no character for them):
+                  \{CTRL+x} Ctrl held around x    \{ALT+x} Alt held around x
+Capitals and shifted signs are typed with Shift, as a person types them. A key typed
+while Shift or Ctrl is held, or with Alt, passes untransformed.
 
 options:
   --mode N          writing mode 1-11 (default 3):

@@ -3,12 +3,20 @@
 //   vx_e2e_target.exe DIR
 //
 // Shows a window titled "VxTarget" holding one multi-line EDIT control and, below it, a one-line
-// password box (an EDIT with ES_PASSWORD). Every 20 ms it
-//   - writes the EDIT's text as UTF-8 to DIR\out.txt whenever it changed (written to a temporary
-//     file first and renamed, so a reader never sees half a file; while keys pour in, at most
-//     every 250 ms from the EDIT's change notification);
-//   - looks for DIR\cmd.txt; when present, reads it (UTF-8: a verb on the first line, arguments
-//     after it), deletes it, carries the command out and writes the answer to DIR\reply.txt.
+// password box (an EDIT with ES_PASSWORD). It
+//   - writes the EDIT's text as UTF-8 to DIR\out.txt whenever it changed, every 20 ms (written to
+//     a temporary file first and renamed, so a reader never sees half a file; while keys pour in,
+//     at most every 250 ms from the EDIT's change notification);
+//   - looks for DIR\cmd.txt every 20 ms on a thread of its own; when present, reads it (UTF-8: a
+//     verb on the first line, arguments after it), deletes it, has the window carry the command
+//     out and writes the answer to DIR\reply.txt. A command for the window's controls reaches it
+//     as a sent message, which it takes before any key waiting in its queue; the others run on
+//     the command thread. Either way it answers at once even while a burst of thousands of keys
+//     drains (a timer would wait for the last of them).
+//     A command may start with a line "#ID": the answer then starts with the same line, so that
+//     a late answer to an earlier command is never taken for the answer to this one.
+// Alt chords typed into it never open its window menu (it takes no menu keys), so that tests can
+// type them among other keys.
 // Commands:
 //   ping                     answers "pong"
 //   clear                    empties the EDIT control
@@ -59,6 +67,8 @@ std::wstring g_lastDumped;
 bool g_dumpedOnce = false;
 DWORD g_lastDumpTick = 0;
 constexpr DWORD kBusyDumpMs = 250;  // while keys pour in, the timer waits: dump this often
+constexpr UINT kCommandMessage = WM_APP + 1;  // wParam: const std::string* command; returns a
+                                              // std::string* answer the sender deletes
 
 std::string ToUtf8(const std::wstring& w) {
     if (w.empty()) return {};
@@ -94,9 +104,9 @@ bool ReadWholeFile(const std::wstring& path, std::string& out) {
     return true;
 }
 
-// Writes `data` to DIR\name through a temporary file and a rename.
+// Writes `data` to DIR\name through a temporary file of its own (two threads write) and a rename.
 void WriteAtomically(const wchar_t* name, const std::string& data) {
-    const std::wstring tmp = PathOf(L"~write.tmp");
+    const std::wstring tmp = g_dir + L"\\~" + name + L".tmp";
     HANDLE h = CreateFileW(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     if (h == INVALID_HANDLE_VALUE) return;
     DWORD put = 0;
@@ -429,12 +439,48 @@ std::string Execute(const std::string& command) {
     return "error: unknown command " + verb;
 }
 
-void PollCommand() {
+// The commands that work this window's controls, the focus or the clipboard run on the window's
+// thread; the others (listings, processes, messages to other windows) on the command thread, so
+// that they are answered even while the window's thread waits for a slow keyboard hook.
+bool NeedsWindowThread(const std::string& command) {
+    const std::vector<std::string> w = Words(command.substr(0, command.find('\n')));
+    if (w.empty()) return false;
+    for (const char* verb : {"clear", "focus", "focuspw", "readpw", "clearpw", "clip", "getclip"})
+        if (w[0] == verb) return true;
+    return false;
+}
+
+// The command thread: takes DIR\cmd.txt, has the window execute it, writes the answer.
+DWORD WINAPI CommandThread(void*) {
     const std::wstring cmdPath = PathOf(L"cmd.txt");
-    std::string command;
-    if (!ReadWholeFile(cmdPath, command)) return;
-    DeleteFileW(cmdPath.c_str());
-    WriteAtomically(L"reply.txt", Execute(command));
+    for (;;) {
+        Sleep(kTimerMs);
+        std::string command;
+        if (!ReadWholeFile(cmdPath, command)) continue;
+        DeleteFileW(cmdPath.c_str());
+        std::string id;
+        if (!command.empty() && command[0] == '#') {
+            const std::size_t eol = command.find('\n');
+            id = command.substr(0, eol) + "\n";
+            command = eol == std::string::npos ? std::string() : command.substr(eol + 1);
+        }
+        if (!NeedsWindowThread(command)) {
+            WriteAtomically(L"reply.txt", id + Execute(command));
+            continue;
+        }
+        const auto answer = reinterpret_cast<std::string*>(
+            SendMessageW(g_main, kCommandMessage, reinterpret_cast<WPARAM>(&command), 0));
+        WriteAtomically(L"reply.txt", id + (answer ? *answer : std::string("error: no answer")));
+        delete answer;
+    }
+}
+
+// The menu keys: Alt+key (WM_SYSCHAR) and a lone Alt or F10 released (WM_SYSKEYUP) would open
+// the window menu, which then takes the keys that follow.
+bool IsMenuKey(const MSG& msg) {
+    if (msg.message == WM_SYSCHAR) return true;
+    return msg.message == WM_SYSKEYUP && (msg.wParam == VK_MENU || msg.wParam == VK_LMENU ||
+                                          msg.wParam == VK_RMENU || msg.wParam == VK_F10);
 }
 
 LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -473,11 +519,17 @@ LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             SetFocus(g_focusChild);
             return 0;
         case WM_TIMER:
-            if (wp == kTimerId) {
-                DumpIfChanged();
-                PollCommand();
-            }
+            if (wp == kTimerId) DumpIfChanged();
             return 0;
+        case kCommandMessage: {
+            std::string* answer = nullptr;
+            try {
+                answer = new std::string(Execute(*reinterpret_cast<const std::string*>(wp)));
+            } catch (...) {
+                answer = nullptr;
+            }
+            return reinterpret_cast<LRESULT>(answer);
+        }
         case WM_DESTROY:
             KillTimer(hwnd, kTimerId);
             PostQuitMessage(0);
@@ -510,9 +562,14 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR cmdLine, int) {
     ShowWindow(g_main, SW_SHOW);
     SetForegroundWindow(g_main);
     SetFocus(g_edit);
+    if (HANDLE thread = CreateThread(nullptr, 0, CommandThread, nullptr, 0, nullptr))
+        CloseHandle(thread);
+    else
+        return 1;
 
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        if (IsMenuKey(msg)) continue;
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
