@@ -59,6 +59,9 @@ std::wstring Message(int number) {
 
 class MainWindow;
 MainWindow* g_main = nullptr;
+// The one main window object. It is this module's, not its window's: the window's end only clears
+// the back-pointer, and the object goes when the next one is made or the program has ended.
+std::unique_ptr<MainWindow> g_mainObject;
 
 class MainWindow final : public KeyHookClient, private MainWindowLoadSink {
   public:
@@ -192,7 +195,7 @@ class MainWindow final : public KeyHookClient, private MainWindowLoadSink {
     NOTIFYICONDATAW tray_{};  // as last added: removal needs the values of the last addition
     bool trayAdded_ = false;
     UINT taskbarCreated_ = 0;
-    bool created_ = false;  // the window owns this object only once CreateWindowExW succeeded
+    bool created_ = false;  // CreateWindowExW succeeded: the window's end ends the program
     bool startMinimized_ = false;
     HWND focus_ = nullptr;  // the control that had the focus when the window was last left
     std::deque<std::pair<int, std::string>> postedErrors_;
@@ -971,14 +974,11 @@ void MainWindow::Load() {
 // ---- Message routing
 // ------------------------------------------------------------------------------
 
-// The window owns this object once CreateWindowExW has succeeded; its end ends the program.
+// The window's end ends the program; the object stays until its owner lets it go.
 void MainWindow::OnNcDestroy() {
     if (g_main == this) g_main = nullptr;
     hwnd_ = nullptr;
-    if (created_) {
-        delete this;
-        PostQuitMessage(0);
-    }
+    if (created_) PostQuitMessage(0);
 }
 
 LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
@@ -1178,17 +1178,18 @@ LRESULT MainWindow::HandleControlMessage(ControlId id, HWND hwnd, UINT msg, WPAR
 HWND ShowMainWindow(HINSTANCE instance, SettingsStore& store, PersonalAlphabet& personal) {
     INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&icc);
-    // Owned by its window from WM_NCCREATE on, deleted at WM_NCDESTROY.
-    auto* self = new MainWindow(instance, store, personal);
-    try {
-        self->Create();
-    } catch (...) {
-        delete self;  // no window took it
-        throw;
-    }
+    DiscardMainWindow();
+    g_mainObject = std::make_unique<MainWindow>(instance, store, personal);
+    MainWindow* self = g_mainObject.get();
+    self->Create();  // a failure leaves no window, and the object goes with the next one
     g_main = self;
     self->Load();
     return self->Handle();
+}
+
+void DiscardMainWindow() noexcept {
+    if (g_mainObject && g_mainObject->Handle()) DestroyWindow(g_mainObject->Handle());
+    g_mainObject.reset();
 }
 
 bool HandleMainWindowDialogKeys(MSG& msg) {

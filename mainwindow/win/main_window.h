@@ -17,6 +17,10 @@ namespace vx::win {
 // `store` and `personal` must live as long as the window.
 HWND ShowMainWindow(HINSTANCE instance, SettingsStore& store, PersonalAlphabet& personal);
 
+// Lets the main window object go (destroying its window first if it is still there). The program
+// calls it once its message loop has ended.
+void DiscardMainWindow() noexcept;
+
 // For the message loop: Tab, Shift+Tab and the arrow keys move between the main window's
 // controls. Returns true when the message was handled (do not translate or dispatch it then).
 bool HandleMainWindowDialogKeys(MSG& msg);

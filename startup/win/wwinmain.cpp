@@ -42,7 +42,9 @@ int RunProgram(HINSTANCE instance) {
         Guarded(nullptr, [&] { main = ShowMainWindow(instance, store, personal); });
         if (!main) return 0;
     }
-    return RunMessageLoop();
+    const int exitCode = RunMessageLoop();
+    DiscardMainWindow();
+    return exitCode;
 }
 
 }  // namespace

@@ -206,9 +206,10 @@ class AboutWindowTest : public AboutWin {
 TEST_F(AboutWindowTest, TheReportArrivesFromTheWorker) {
     const FakeWaveOut fake;
     std::string report;
+    // The report shows at once; the worker's facts fill it in when they arrive.
     Run({[&](HWND about) {
              report = WindowText(GetDlgItem(about, kIdReport));
-             return !report.empty();
+             return report.find("Sound Card           : Si") != std::string::npos;
          },
          [](HWND about) {
              PostMessageW(about, WM_CLOSE, 0, 0);
