@@ -240,8 +240,10 @@ void KeyOutputQueue::NoteInjected(const KeyEvent& event, std::uint32_t now) noex
     const std::uint8_t key = CountedKey(event.vkCode);
     const bool up = (event.flags & kFlagUp) != 0;
     const std::size_t window = std::min<std::size_t>(sent_.size(), 32);
+    // Wine hands a character's release back without the release flag: characters match either way.
+    const bool character = key == vk::kPacket;
     for (std::size_t i = 0; i < window; ++i) {
-        if (sent_[i].key != key || sent_[i].up != up) continue;
+        if (sent_[i].key != key || (sent_[i].up != up && !character)) continue;
         for (std::size_t j = 0; j <= i; ++j) {
             --count_[sent_.front().key];
             sent_.pop_front();

@@ -711,6 +711,13 @@ TEST(KeyOutputQueue, RecordsOnTheirWayKeepItBusyUntilTheyComeBackOrAreGivenUp) {
     queue.NoteInjected({VK_LSHIFT, 0, kFlagInjected | kFlagUp, 0, 0}, now);
     EXPECT_FALSE(queue.Busy());
 
+    // Wine hands a character's release back flagged as a press: it still comes back.
+    queue.Enqueue(InputsFor("\u00e9"));
+    queue.Drain();
+    queue.NoteInjected({vk::kPacket, 0, kFlagInjected, 0, 0}, now);
+    queue.NoteInjected({vk::kPacket, 0, kFlagInjected, 0, 0}, now);
+    EXPECT_FALSE(queue.Busy());
+
     queue.Enqueue(InputsFor("b"));
     queue.Drain();
     EXPECT_TRUE(queue.Busy());
