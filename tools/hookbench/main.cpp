@@ -21,7 +21,7 @@
 // F8 switches the stand-in main window off and on (the program's own F8).
 // Every 100 ms the hook writes OUTDIR\hook-status.txt ("busy=0|1 samples=N errors=N
 // reinstalls=N slow=0|1 late=N stalls=N active=0|1 injected=N afterF8=N clip=N private=N ws=N":
-// late is LateKeyCount(), injected the injected key-downs (modifiers left out) the hook saw since
+// late is LateKeyCount(), injected the characters typed by injection (modifiers left out) since
 // F9, afterF8 those since the last real F8, clip the characters F1 put on the clipboard, private
 // and ws the hook process's private bytes and working set) and the target OUTDIR\target-status.txt
 // ("chars=N dumps=N") and, when it changed, OUTDIR\text.txt (UTF-8). keys.csv has two more
@@ -127,9 +127,13 @@ void WriteChars() {
     ++g_dumps;
 }
 
-void WriteTargetStatus() {
+DWORD g_statusAt = 0;  // when target-status.txt was last written
+
+// `withText`: also OUTDIR\text.txt when the text changed (the timer's turn).
+void WriteTargetStatus(bool withText = true) {
     const int n = GetWindowTextLengthW(g_edit);
-    if (n != g_writtenLength) {
+    g_statusAt = GetTickCount();
+    if (withText && n != g_writtenLength) {
         std::wstring text(static_cast<std::size_t>(n) + 1, L'\0');
         GetWindowTextW(g_edit, text.data(), n + 1);
         text.resize(static_cast<std::size_t>(n));
@@ -191,6 +195,8 @@ int RunTarget(HINSTANCE instance) {
             g_chars.push_back({now.QuadPart, msg.wParam});
         }
         DispatchMessageW(&msg);
+        // While keys pour in, the timer waits behind them: the length is written from here.
+        if (GetTickCount() - g_statusAt >= 100) WriteTargetStatus(false);
     }
     return 0;
 }
@@ -204,10 +210,13 @@ int g_errors = 0;
 double g_tickMs = 0;
 std::uint64_t g_lateSeen = 0;  // LateKeyCount() after the previous callback
 int g_stalls = 0;
-bool g_active = true;          // the stand-in main window's "on" box, flipped by F8
-std::uint64_t g_injected = 0;  // injected key-downs since F9
-std::uint64_t g_afterF8 = 0;   // injected key-downs since the last real F8
-std::size_t g_clipSet = 0;     // characters F1 put on the clipboard
+bool g_active = true;  // the stand-in main window's "on" box, flipped by F8
+// Characters typed by injection: key-downs other than modifiers, and half the VK_PACKET events
+// (Wine hands a VK_PACKET release to the hook without LLKHF_UP, so its two events are counted
+// and halved). Since F9, and since the last real F8.
+std::uint64_t g_injected = 0;
+std::uint64_t g_afterF8 = 0;
+std::size_t g_clipSet = 0;  // characters F1 put on the clipboard
 
 HWND g_aboutOwner = nullptr;  // a visible window for the about window to stand over
 
@@ -245,10 +254,13 @@ void Observe(const KeyEvent& e, bool consumed, LONGLONG ticks) noexcept {
     g_lateSeen = late;
     const bool modifier = (e.vkCode >= VK_SHIFT && e.vkCode <= VK_MENU) ||
                           (e.vkCode >= VK_LSHIFT && e.vkCode <= VK_RMENU);
-    if ((e.flags & (vx::kFlagInjected | vx::kFlagUp)) == vx::kFlagInjected && !modifier) {
-        ++g_injected;
-        ++g_afterF8;
-    }
+    const bool injected = (e.flags & vx::kFlagInjected) != 0;
+    const int halves = !injected || modifier     ? 0
+                       : e.vkCode == VK_PACKET   ? 1
+                       : (e.flags & vx::kFlagUp) ? 0
+                                                 : 2;
+    g_injected += halves;
+    g_afterF8 += halves;
     const bool realDown = (e.flags & (vx::kFlagInjected | vx::kFlagUp)) == 0;
     if (realDown && e.vkCode == VK_F8) g_afterF8 = 0;
     if (realDown && e.vkCode == VK_F2) PostMessageW(g_hookWindow, kStall, 0, 0);
@@ -364,6 +376,12 @@ void WriteKeys() {
                    (s.consumed ? "1" : "0") + "," + std::to_string(s.ticks) + "," +
                    (s.late ? "1" : "0") + "," + std::to_string(s.lagMs) + "\n";
     WriteFileText(L"keys.csv", out);
+    // Every callback since F9, real and injected: "vk,flags,late".
+    std::string all;
+    for (const Sample& s : g_samples)
+        all += std::to_string(s.vk) + "," + std::to_string(s.flags) + "," + (s.late ? "1" : "0") +
+               "\n";
+    WriteFileText(L"events.csv", all);
 }
 
 // A clipboard owner that renders late: a thread with its own window that promises text and
@@ -437,9 +455,9 @@ void WriteHookStatus() {
              vx::win::IsKeyOutputBusy() ? 1 : 0, g_samples.size(), g_errors,
              vx::win::KeyboardHookReinstalls(), g_slowOwner.load() ? 1 : 0,
              static_cast<unsigned long long>(vx::win::LateKeyCount()), g_stalls, g_active ? 1 : 0,
-             static_cast<unsigned long long>(g_injected),
-             static_cast<unsigned long long>(g_afterF8), g_clipSet, static_cast<std::size_t>(priv),
-             static_cast<std::size_t>(mem.WorkingSetSize));
+             static_cast<unsigned long long>(g_injected / 2),
+             static_cast<unsigned long long>(g_afterF8 / 2), g_clipSet,
+             static_cast<std::size_t>(priv), static_cast<std::size_t>(mem.WorkingSetSize));
     WriteFileText(L"hook-status.txt", buf);
 }
 
