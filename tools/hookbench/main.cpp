@@ -26,7 +26,8 @@
 // and ws the hook process's private bytes and working set) and the target OUTDIR\target-status.txt
 // ("chars=N dumps=N") and, when it changed, OUTDIR\text.txt (UTF-8). keys.csv has two more
 // columns: "late" (1 when the pipeline took the key as late: its callback came after the
-// system's hook timeout) and "lag" (milliseconds from the key event's time to the callback's end).
+// system's hook timeout) and "lag" (milliseconds from the key event's time to the callback's end);
+// F6 also writes OUTDIR\events.csv, every callback since F9, real and injected ("vk,flags,late").
 #include <windows.h>
 #include <psapi.h>
 #include <shellapi.h>
