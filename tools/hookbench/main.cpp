@@ -21,9 +21,10 @@
 // F8 switches the stand-in main window off and on (the program's own F8).
 // Every 100 ms the hook writes OUTDIR\hook-status.txt ("busy=0|1 samples=N errors=N
 // reinstalls=N slow=0|1 late=N stalls=N active=0|1 injected=N afterF8=N clip=N private=N ws=N":
-// late is LateKeyCount(), injected the characters typed by injection (modifiers left out) since
-// F9, afterF8 those since the last real F8, clip the characters F1 put on the clipboard, private
-// and ws the hook process's private bytes and working set) and the target OUTDIR\target-status.txt
+// late is LateKeyCount(), injected the characters typed by injection (modifiers and function
+// keys left out) since F9, afterF8 those since the last real F8, clip the characters F1 put on the
+// clipboard, private and ws the hook process's private bytes and working set) and the target
+// OUTDIR\target-status.txt
 // ("chars=N dumps=N") and, when it changed, OUTDIR\text.txt (UTF-8). keys.csv has two more
 // columns: "late" (1 when the pipeline took the key as late: its callback came after the
 // system's hook timeout) and "lag" (milliseconds from the key event's time to the callback's end);
@@ -256,10 +257,11 @@ void Observe(const KeyEvent& e, bool consumed, LONGLONG ticks) noexcept {
     const bool modifier = (e.vkCode >= VK_SHIFT && e.vkCode <= VK_MENU) ||
                           (e.vkCode >= VK_LSHIFT && e.vkCode <= VK_RMENU);
     const bool injected = (e.flags & vx::kFlagInjected) != 0;
-    const int halves = !injected || modifier     ? 0
-                       : e.vkCode == VK_PACKET   ? 1
-                       : (e.flags & vx::kFlagUp) ? 0
-                                                 : 2;
+    const bool functionKey = e.vkCode >= VK_F1 && e.vkCode <= VK_F24;  // F8 typed again
+    const int halves = !injected || modifier || functionKey ? 0
+                       : e.vkCode == VK_PACKET              ? 1
+                       : (e.flags & vx::kFlagUp)            ? 0
+                                                            : 2;
     g_injected += halves;
     g_afterF8 += halves;
     const bool realDown = (e.flags & (vx::kFlagInjected | vx::kFlagUp)) == 0;
