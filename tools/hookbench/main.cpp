@@ -2,7 +2,8 @@
 // active) and a stopwatch on every hook callback, typing into a separate target program (a
 // window with an EDIT control), as the real program types into other applications.
 //
-//   vexaglyph-hookbench.exe OUTDIR            the hook; starts the target itself
+//   vexaglyph-hookbench.exe OUTDIR [--owner-ms N] [--clip-chars N]
+//                                             the hook; starts the target itself
 //   vexaglyph-hookbench.exe --target OUTDIR   the target window "Vexaglyph hookbench"
 //
 // Keys (they pass the hook untouched):  F9  forget the samples and clear the text box;
@@ -15,11 +16,23 @@
 // began) and have the target write OUTDIR\chars.csv (every WM_CHAR its box got since F9:
 // "qpc,code"; both in the same QueryPerformanceCounter time);  F7  take the hook away behind the
 // program's back, as Windows does with a late hook;  F5  make the clipboard's owner a thread of the
-// hook's process that takes 2 s to render its text ("SLOW CLIPBOARD OWNER") when asked. Every 100
-// ms the hook writes OUTDIR\hook-status.txt ("busy=0|1 samples=N errors=N reinstalls=N slow=0|1")
-// and the target OUTDIR\target-status.txt ("chars=N dumps=N") and, when it changed, OUTDIR\text.txt
-// (UTF-8).
+// hook's process that
+// takes --owner-ms milliseconds (2000 unless told) to render its text ("SLOW CLIPBOARD OWNER")
+// when asked;  Scroll Lock  stall the hook's thread for 3 s (a posted message whose handler sleeps,
+// as a user-interface thread that hangs);  Insert  put --clip-chars characters (1,000,000 unless
+// told; words "w0000001 " and so on) on the clipboard, owned by the hook's thread. F8 switches the
+// stand-in main window off and on (the program's own F8). Every 100 ms the hook writes
+// OUTDIR\hook-status.txt ("busy=0|1 samples=N errors=N reinstalls=N slow=0|1 late=N stalls=N
+// active=0|1 injected=N afterF8=N clip=N private=N ws=N": late is LateKeyCount(), injected the
+// characters typed by injection (modifiers and function keys left out) since F9, afterF8 those
+// since the last real F8, clip the characters Insert put on the clipboard, private and ws the hook
+// process's private bytes and working set) and the target OUTDIR\target-status.txt
+// ("chars=N dumps=N") and, when it changed, OUTDIR\text.txt (UTF-8). keys.csv has two more
+// columns: "late" (1 when the pipeline took the key as late: its callback came after the
+// system's hook timeout) and "lag" (milliseconds from the key event's time to the callback's end);
+// F6 also writes OUTDIR\events.csv, every callback since F9, real and injected ("vk,flags,late").
 #include <windows.h>
+#include <psapi.h>
 #include <shellapi.h>
 
 #include <algorithm>
@@ -51,6 +64,7 @@ struct Sample {
     LONGLONG ticks;  // the callback's duration
     LONGLONG at;     // when it ended
     DWORD lagMs;     // from the key event's time stamp to the callback's end (GetTickCount)
+    bool late;       // the pipeline counted it as late (LateKeyCount() grew)
 };
 
 constexpr UINT kReset = WM_APP + 10;
@@ -62,11 +76,15 @@ constexpr UINT kMark = WM_APP + 15;
 constexpr UINT kOpenAbout = WM_APP + 16;
 constexpr UINT kUseAbout = WM_APP + 17;
 constexpr UINT kCloseAbout = WM_APP + 18;
+constexpr UINT kStall = WM_APP + 19;
+constexpr UINT kBigClipboard = WM_APP + 20;
 constexpr UINT_PTR kStatusTimer = 1;
 constexpr UINT_PTR kUseAboutTimer = 2;
 constexpr wchar_t kTargetTitle[] = L"Vexaglyph hookbench";
 
 std::wstring g_outDir;
+DWORD g_ownerMs = 2000;             // --owner-ms: how long the slow clipboard owner takes
+std::size_t g_clipChars = 1000000;  // --clip-chars: F1's text length
 
 void WriteFileText(const std::wstring& name, const std::string& text) {
     const std::wstring path = g_outDir + L"\\" + name;
@@ -117,9 +135,13 @@ void WriteChars() {
     ++g_dumps;
 }
 
-void WriteTargetStatus() {
+DWORD g_statusAt = 0;  // when target-status.txt was last written
+
+// `withText`: also OUTDIR\text.txt when the text changed (the timer's turn).
+void WriteTargetStatus(bool withText = true) {
     const int n = GetWindowTextLengthW(g_edit);
-    if (n != g_writtenLength) {
+    g_statusAt = GetTickCount();
+    if (withText && n != g_writtenLength) {
         std::wstring text(static_cast<std::size_t>(n) + 1, L'\0');
         GetWindowTextW(g_edit, text.data(), n + 1);
         text.resize(static_cast<std::size_t>(n));
@@ -181,6 +203,8 @@ int RunTarget(HINSTANCE instance) {
             g_chars.push_back({now.QuadPart, msg.wParam});
         }
         DispatchMessageW(&msg);
+        // While keys pour in, the timer waits behind them: the length is written from here.
+        if (GetTickCount() - g_statusAt >= 100) WriteTargetStatus(false);
     }
     return 0;
 }
@@ -195,6 +219,15 @@ double g_tickMs = 0;
 // How long each about window action held the user-interface thread (they are sent, so the
 // handler runs inside the call), for the next report.
 std::string g_aboutTimes;
+std::uint64_t g_lateSeen = 0;  // LateKeyCount() after the previous callback
+int g_stalls = 0;
+bool g_active = true;  // the stand-in main window's "on" box, flipped by F8
+// Characters typed by injection: key-downs other than modifiers, and half the VK_PACKET events
+// (Wine hands a VK_PACKET release to the hook without LLKHF_UP, so its two events are counted
+// and halved). Since F9, and since the last real F8.
+std::uint64_t g_injected = 0;
+std::uint64_t g_afterF8 = 0;
+std::size_t g_clipSet = 0;  // characters F1 put on the clipboard
 
 HWND g_aboutOwner = nullptr;  // a visible window for the about window to stand over
 
@@ -210,9 +243,10 @@ class StubClient : public vx::win::KeyHookClient {
     vx::TransformSettings ReadLiveSettings() override {
         vx::TransformSettings s;
         s.mode = vx::TransformMode::Haxor;
+        s.active = g_active;
         return s;
     }
-    void ToggleActivation() override {}
+    void ToggleActivation() override { g_active = !g_active; }
     std::string ReadAutoText() override { return vx::kDefaultAutoText; }
     const vx::PersonalAlphabet& Personal() override { return personal_; }
     void PostError(int, const std::string&) noexcept override { ++g_errors; }
@@ -224,10 +258,25 @@ class StubClient : public vx::win::KeyHookClient {
 void Observe(const KeyEvent& e, bool consumed, LONGLONG ticks) noexcept {
     LARGE_INTEGER now{};
     QueryPerformanceCounter(&now);
+    const std::uint64_t late = vx::win::LateKeyCount();
     if (g_samples.size() < g_samples.capacity())
         g_samples.push_back({e.vkCode, e.flags, consumed, vx::win::IsKeyOutputBusy(), ticks,
-                             now.QuadPart, GetTickCount() - e.time});
+                             now.QuadPart, GetTickCount() - e.time, late != g_lateSeen});
+    g_lateSeen = late;
+    const bool modifier = (e.vkCode >= VK_SHIFT && e.vkCode <= VK_MENU) ||
+                          (e.vkCode >= VK_LSHIFT && e.vkCode <= VK_RMENU);
+    const bool injected = (e.flags & vx::kFlagInjected) != 0;
+    const bool functionKey = e.vkCode >= VK_F1 && e.vkCode <= VK_F24;  // F8 typed again
+    const int halves = !injected || modifier || functionKey ? 0
+                       : e.vkCode == VK_PACKET              ? 1
+                       : (e.flags & vx::kFlagUp)            ? 0
+                                                            : 2;
+    g_injected += halves;
+    g_afterF8 += halves;
     const bool realDown = (e.flags & (vx::kFlagInjected | vx::kFlagUp)) == 0;
+    if (realDown && e.vkCode == VK_F8) g_afterF8 = 0;
+    if (realDown && e.vkCode == VK_SCROLL) PostMessageW(g_hookWindow, kStall, 0, 0);
+    if (realDown && e.vkCode == VK_INSERT) PostMessageW(g_hookWindow, kBigClipboard, 0, 0);
     if (realDown && e.vkCode == VK_F9) PostMessageW(g_hookWindow, kReset, 0, 0);
     if (realDown && e.vkCode == VK_F11) PostMessageW(g_hookWindow, kFinish, 0, 0);
     if (realDown && e.vkCode == VK_F6) PostMessageW(g_hookWindow, kDump, 0, 0);
@@ -349,15 +398,22 @@ void WriteKeys() {
     for (const Sample& s : g_samples)
         if ((s.flags & (vx::kFlagInjected | vx::kFlagUp)) == 0)
             out += std::to_string(s.at - s.ticks) + "," + std::to_string(s.vk) + "," +
-                   (s.consumed ? "1" : "0") + "," + std::to_string(s.ticks) + "\n";
+                   (s.consumed ? "1" : "0") + "," + std::to_string(s.ticks) + "," +
+                   (s.late ? "1" : "0") + "," + std::to_string(s.lagMs) + "\n";
     WriteFileText(L"keys.csv", out);
+    // Every callback since F9, real and injected: "vk,flags,late".
+    std::string all;
+    for (const Sample& s : g_samples)
+        all += std::to_string(s.vk) + "," + std::to_string(s.flags) + "," + (s.late ? "1" : "0") +
+               "\n";
+    WriteFileText(L"events.csv", all);
 }
 
 // A clipboard owner that renders late: a thread with its own window that promises text and
-// sleeps 2 s when asked for it.
+// sleeps --owner-ms (2 s unless told) when asked for it.
 LRESULT CALLBACK SlowOwnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_RENDERFORMAT && wParam == CF_UNICODETEXT) {
-        Sleep(2000);
+        Sleep(g_ownerMs);
         static const wchar_t text[] = L"slow clipboard owner";
         HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, sizeof text);
         memcpy(GlobalLock(mem), text, sizeof text);
@@ -382,11 +438,51 @@ DWORD WINAPI RunSlowOwner(void*) {
     return static_cast<DWORD>(RunMessageLoop());
 }
 
+// F1: a long text on the clipboard, owned by the hook's thread and rendered at once.
+void PutBigText() {
+    std::wstring text;
+    text.reserve(g_clipChars + 16);
+    wchar_t word[16];
+    for (unsigned i = 1; text.size() < g_clipChars; ++i) {
+        swprintf(word, 16, L"w%07u ", i);
+        text += word;
+    }
+    text.resize(g_clipChars);
+    const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+    HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    if (!mem) return;
+    memcpy(GlobalLock(mem), text.c_str(), bytes);
+    GlobalUnlock(mem);
+    if (!OpenClipboard(g_hookWindow)) {
+        GlobalFree(mem);
+        return;
+    }
+    EmptyClipboard();
+    if (SetClipboardData(CF_UNICODETEXT, mem))
+        g_clipSet = text.size();
+    else
+        GlobalFree(mem);
+    CloseClipboard();
+}
+
 void WriteHookStatus() {
-    char buf[160];
-    snprintf(buf, sizeof buf, "busy=%d samples=%zu errors=%d reinstalls=%u slow=%d\n",
+    // Windows gives the private commit in PrivateUsage; Wine leaves it at 0 and counts the
+    // process's own memory in PagefileUsage.
+    PROCESS_MEMORY_COUNTERS_EX mem{};
+    mem.cb = sizeof mem;
+    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&mem),
+                         sizeof mem);
+    const SIZE_T priv = mem.PrivateUsage ? mem.PrivateUsage : mem.PagefileUsage;
+    char buf[400];
+    snprintf(buf, sizeof buf,
+             "busy=%d samples=%zu errors=%d reinstalls=%u slow=%d late=%llu stalls=%d active=%d "
+             "injected=%llu afterF8=%llu clip=%zu private=%zu ws=%zu\n",
              vx::win::IsKeyOutputBusy() ? 1 : 0, g_samples.size(), g_errors,
-             vx::win::KeyboardHookReinstalls(), g_slowOwner.load() ? 1 : 0);
+             vx::win::KeyboardHookReinstalls(), g_slowOwner.load() ? 1 : 0,
+             static_cast<unsigned long long>(vx::win::LateKeyCount()), g_stalls, g_active ? 1 : 0,
+             static_cast<unsigned long long>(g_injected / 2),
+             static_cast<unsigned long long>(g_afterF8 / 2), g_clipSet,
+             static_cast<std::size_t>(priv), static_cast<std::size_t>(mem.WorkingSetSize));
     WriteFileText(L"hook-status.txt", buf);
 }
 
@@ -443,6 +539,7 @@ LRESULT CALLBACK HookWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
             return 0;
         case kReset:
             g_samples.clear();
+            g_injected = 0;
             if (HWND target = FindWindowW(nullptr, kTargetTitle))
                 PostMessageW(target, kReset, 0, 0);
             WriteHookStatus();
@@ -453,6 +550,16 @@ LRESULT CALLBACK HookWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
             return 0;
         case kTakeAway:
             vx::win::TakeKeyboardHookAway();
+            return 0;
+        case kStall:
+            // A hung user-interface thread: no hook callback runs meanwhile.
+            ++g_stalls;
+            WriteHookStatus();
+            Sleep(3000);
+            return 0;
+        case kBigClipboard:
+            PutBigText();
+            WriteHookStatus();
             return 0;
         case kSlowClipboard:
             if (HANDLE t = CreateThread(nullptr, 0, RunSlowOwner, nullptr, 0, nullptr))
@@ -483,7 +590,10 @@ int RunHook(HINSTANCE instance) {
     LARGE_INTEGER freq{};
     QueryPerformanceFrequency(&freq);
     g_tickMs = 1000.0 / static_cast<double>(freq.QuadPart);
-    g_samples.reserve(400000);
+    // The samples' memory is touched once here, so that the process's memory readings while keys
+    // pour in show the program's memory, not the bench's log filling.
+    g_samples.resize(400000);
+    g_samples.clear();
 
     g_hookWindow = MakeWindow(instance, HookWindowProc, L"VexaglyphHookbench", L"", HWND_MESSAGE);
     if (!g_hookWindow) return 1;
@@ -520,6 +630,12 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     const bool target = argc > 2 && std::wstring(argv[1]) == L"--target";
     g_outDir = target ? argv[2] : (argc > 1 ? argv[1] : L".");
+    for (int i = 2; !target && i + 1 < argc; i += 2) {
+        const std::wstring option = argv[i];
+        const unsigned long value = wcstoul(argv[i + 1], nullptr, 10);
+        if (option == L"--owner-ms") g_ownerMs = static_cast<DWORD>(value);
+        if (option == L"--clip-chars" && value > 0) g_clipChars = value;
+    }
     LocalFree(argv);
     return target ? RunTarget(instance) : RunHook(instance);
 }
