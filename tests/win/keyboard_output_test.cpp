@@ -150,14 +150,10 @@ class FakeSystem {
 
     explicit FakeSystem(Delivery delivery) : delivery_(delivery) {
         client.settings.mode = TransformMode::Haxor;
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = WindowProc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"VexaglyphFakeOutputWindow";
-        RegisterClassExW(&wc);
-        window_.Reset(CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
-                                      nullptr, wc.hInstance, nullptr));
+        const HINSTANCE instance = GetModuleHandleW(nullptr);
+        RegisterHiddenWindowClass(instance, L"VexaglyphFakeOutputWindow", WindowProc);
+        window_.Reset(CreateWindowExW(0, L"VexaglyphFakeOutputWindow", L"", 0, 0, 0, 0, 0,
+                                      HWND_MESSAGE, nullptr, instance, nullptr));
         SetWindowLongPtrW(window_.Get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
         worker = std::make_unique<ClipboardWorker>(window_.Get(), kClipboardMessage,
                                                    kClipboardTimer, clipboardTimeoutMs);
@@ -494,14 +490,10 @@ class SlowClipboardOwner {
     }
     static DWORD WINAPI Run(void* arg) {
         auto* self = static_cast<SlowClipboardOwner*>(arg);
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = Proc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"VexaglyphSlowClipboardOwner";
-        RegisterClassExW(&wc);
-        self->window_ = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
-                                        nullptr, wc.hInstance, nullptr);
+        const HINSTANCE instance = GetModuleHandleW(nullptr);
+        RegisterHiddenWindowClass(instance, L"VexaglyphSlowClipboardOwner", Proc);
+        self->window_ = CreateWindowExW(0, L"VexaglyphSlowClipboardOwner", L"", 0, 0, 0, 0, 0,
+                                        HWND_MESSAGE, nullptr, instance, nullptr);
         SetWindowLongPtrW(self->window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
         if (self->window_ && OpenClipboard(self->window_)) {
             EmptyClipboard();
