@@ -5,7 +5,6 @@
 
 #include "form_window.h"
 #include "language_rules.h"
-#include "main_window.h"
 #include "modal_window.h"
 #include "resource_ids.h"
 #include "secondary_windows.h"
@@ -87,7 +86,7 @@ class LanguageWindow final : public FormWindow {
 
     void Accept() {
         AcceptLanguage(context_.store, selected_);
-        ApplyMainWindowTexts();
+        if (context_.relabelOwner) context_.relabelOwner();
         ApplyPreferencesTexts();
         Close();
     }

@@ -796,7 +796,9 @@ void MainWindow::RememberFocus() {
 }
 
 void MainWindow::OpenSecondary(void (*opener)(const SecondaryWindowContext&)) {
-    opener(SecondaryWindowContext{instance_, hwnd_, store_, personal_});
+    opener(SecondaryWindowContext{instance_, hwnd_, store_, personal_,
+                                  [this] { return ReadPanel(); },
+                                  [this] { ApplyMainWindowTexts(); }});
 }
 
 void MainWindow::OnCommand(int id, int code) {

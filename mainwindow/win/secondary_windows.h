@@ -5,16 +5,22 @@
 #include <windows.h>
 
 #include "form_window.h"
+#include <functional>
+
 #include "key_event.h"
+#include "main_window_rules.h"
 #include "settings_store.h"
 
 namespace vx::win {
 
+// What a secondary window gets of the main window: it never reaches for the main window itself.
 struct SecondaryWindowContext {
     HINSTANCE instance;
     HWND owner;  // the main window
     SettingsStore& store;
     PersonalAlphabet& personal;
+    std::function<PanelSnapshot()> readPanel = {};  // the panel as it stands (the save stores it)
+    std::function<void()> relabelOwner = {};        // after a new language
 };
 
 void OpenPreferencesWindow(const SecondaryWindowContext& context);  // frmPreferencias

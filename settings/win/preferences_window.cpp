@@ -2,7 +2,6 @@
 // together with the main window's current choices.
 #include <string>
 
-#include "main_window.h"
 #include "form_window.h"
 #include "modal_window.h"
 #include "preferences_rules.h"
@@ -151,6 +150,13 @@ class PreferencesWindow final : public FormWindow {
     PreferencesWindow(const SecondaryWindowContext& context)
         : FormWindow(context.instance, kLook), context_(context) {}
 
+    // The main window's panel, handed over by its opener.
+    PanelSnapshot ReadPanel() const {
+        if (!context_.readPanel)
+            throw AppError(kErrUnexpected, "The main window's panel is not available.");
+        return context_.readPanel();
+    }
+
     void ApplyPreferencesTexts() {
         for (const PrefTextStep& step : PreferencesTextSteps()) {
             const std::string text = StringCatalog::LoadMessage(step.message);
@@ -199,7 +205,7 @@ class PreferencesWindow final : public FormWindow {
         RegistryRunRegistration run;
         const std::string exe = ExecutablePath();
         const std::string failure =
-            SavePreferences(context_.store, ReadMainWindowPanel(), v, run, exe, ProgramFolder(exe));
+            SavePreferences(context_.store, ReadPanel(), v, run, exe, ProgramFolder(exe));
         if (!failure.empty()) {
             ShowMessageBox(hwnd_, Widen(failure), L"Vexaglyph", MB_OK | MB_ICONWARNING);
             // The box's loop served every window: a close of the main window may have closed

@@ -55,8 +55,13 @@ void Splash::Create() {
     if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
         ThrowLastError(kErrUnexpected, "The splash window class could not be registered");
 
+    // The logo is stored run-length encoded; should the system not make a DIB section of such
+    // a bitmap, a device bitmap serves the same.
     logo_.reset(static_cast<HBITMAP>(LoadImageW(instance_, MAKEINTRESOURCEW(IDB_SPLASH_LOGO),
                                                 IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+    if (!logo_)
+        logo_.reset(static_cast<HBITMAP>(
+            LoadImageW(instance_, MAKEINTRESOURCEW(IDB_SPLASH_LOGO), IMAGE_BITMAP, 0, 0, 0)));
 
     // Borderless and without a taskbar button; WS_EX_LAYERED is added by the load.
     if (!CreateWindowExW(WS_EX_TOOLWINDOW, kClassName, L"Vexaglyph", WS_POPUP, 0, 0, 0, 0, nullptr,

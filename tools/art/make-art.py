@@ -158,9 +158,11 @@ def make_splash(pad_master):
     cut = tmp("logo-cut.png")
     run(small, "-channel", "A", "-threshold", "50%", "+channel", cut)
     dst = os.path.join(OUT, "splash.bmp")
-    # 256 colours without dithering: a third of the size, and the key colour stays exact.
+    # 256 colours without dithering, the key colour exact; run-length encoded (BI_RLE8), since
+    # most of it is the key colour: 34 KB instead of 182 KB, which keeps the 32-bit program
+    # within a mebibyte. LoadImage decodes it into the same bitmap.
     run("-size", f"{w}x{h}", "xc:#FF00FF", cut, "-compose", "over", "-composite",
-        "+dither", "-colors", "256", "-type", "Palette", "-compress", "None", f"BMP3:{dst}")
+        "+dither", "-colors", "256", "-type", "Palette", "-compress", "RLE", f"BMP3:{dst}")
     check_no_fringe(dst)
     return dst
 
