@@ -327,7 +327,8 @@ DWORD WINAPI ClipboardJobMain(void* arg) {
 }
 
 std::string ClipboardJobStart(DWORD ms, std::wstring text, bool render) {
-    auto* job = new ClipboardJob{ms, std::move(text), render, CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    auto* job =
+        new ClipboardJob{ms, std::move(text), render, CreateEventW(nullptr, TRUE, FALSE, nullptr)};
     HANDLE thread = CreateThread(nullptr, 0, ClipboardJobMain, job, 0, nullptr);
     if (!thread) return "error: CreateThread";
     CloseHandle(thread);
