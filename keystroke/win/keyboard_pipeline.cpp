@@ -150,14 +150,19 @@ void KeyPipeline::Report(int number, const std::string& description) noexcept {
     client_.PostError(number, description);
 }
 
+// The failure of the output (called inside a catch): posted to the client, whatever it was.
+void KeyPipeline::PostOutputFailure() noexcept {
+    const ErrorReport r =
+        CurrentErrorReport(kErrKeyboardOutput, "The keystrokes could not be typed.");
+    client_.PostError(r.number, r.description);
+}
+
 void KeyPipeline::DrainOutput() noexcept {
     lastActivity_ = now_();
     try {
         output_.Drain();
     } catch (...) {
-        const ErrorReport r =
-            CurrentErrorReport(kErrKeyboardOutput, "The keystrokes could not be typed.");
-        client_.PostError(r.number, r.description);
+        PostOutputFailure();
     }
 }
 
@@ -212,9 +217,7 @@ void KeyPipeline::ClipboardAnswered(const ClipboardAnswer& answer) noexcept {
         }
         output_.Abandon(answer.ticket);
     } catch (...) {
-        const ErrorReport r =
-            CurrentErrorReport(kErrKeyboardOutput, "The keystrokes could not be typed.");
-        client_.PostError(r.number, r.description);
+        PostOutputFailure();
         return;
     }
     if (press != clipboardFailedPress_) client_.PostError(answer.number, answer.description);
@@ -225,9 +228,7 @@ void KeyPipeline::StopOutput() noexcept {
     try {
         output_.StopOutput();
     } catch (...) {
-        const ErrorReport r =
-            CurrentErrorReport(kErrKeyboardOutput, "The keystrokes could not be typed.");
-        client_.PostError(r.number, r.description);
+        PostOutputFailure();
     }
 }
 

@@ -67,6 +67,7 @@ class KeyPipeline final : private KeyHost {
     bool Process(const KeyEvent& event, bool swallowed) noexcept;
     void NotePress(const KeyEvent& event) noexcept;
     void Report(int number, const std::string& description) noexcept;
+    void PostOutputFailure() noexcept;
     bool IsKeyDown(std::uint32_t vk) const;
     bool IsLate(const KeyEvent& event) noexcept;
 
