@@ -16,7 +16,6 @@
 #include <utility>
 
 #include "com.h"
-#include "routed_window.h"
 #include "about_links.h"
 #include "app_error.h"
 #include "modal_window.h"
@@ -27,6 +26,7 @@
 #include "string_catalog.h"
 #include "system_facts_win.h"
 #include "system_report.h"
+#include "window_base.h"
 #include "window_kit.h"
 #include "worker_thread.h"
 
@@ -287,23 +287,20 @@ class AboutJobs {
 // A global memory block for the clipboard, freed unless the clipboard took it.
 using OwnedGlobal = Owned<HGLOBAL, &GlobalFree>;
 
-class AboutWindow {
+class AboutWindow final : public WindowBase {
   public:
-    explicit AboutWindow(const SecondaryWindowContext& context) : context_(context) {}
-    AboutWindow(const AboutWindow&) = delete;
-    AboutWindow& operator=(const AboutWindow&) = delete;
+    explicit AboutWindow(const SecondaryWindowContext& context)
+        : WindowBase(context.instance), context_(context) {}
 
     // Creates the window hidden and runs its load. The object stays its maker's (it outlives the
     // window); the window lets go of it when it is destroyed.
-    static HWND Open(AboutWindow* self, HWND owner);
+    HWND Open(HWND owner);
 
   private:
-    friend LRESULT CALLBACK win::RoutedWindowProc<AboutWindow>(HWND, UINT, WPARAM, LPARAM);
-    void OnNcDestroy();
-    LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
+    void OnCreate() override;
+    void ApplyDpi(UINT dpi) override;
+    LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp) override;
 
-    void CreateChildren();
-    void ApplyDpi(UINT dpi);
     void Load();
     void OnActivated();
     void BuildReport();
@@ -325,8 +322,6 @@ class AboutWindow {
     RECT Px(const RectTwips& r) const { return ScaleRect(r, dpi_); }
 
     SecondaryWindowContext context_;
-    HWND hwnd_ = nullptr;
-    UINT dpi_ = 96;
     std::array<HWND, kChildCount> children_{};
     Tooltips tooltips_;
     OwnedFont titleFont_, boxFont_;
@@ -341,32 +336,23 @@ class AboutWindow {
     std::string title_;
     std::uint8_t frameIndex_ = 0;  // the next frame to show, 0 to 6
     std::uint8_t shownFrame_ = 0;
-    bool playing_ = true;   // cmdSound shows "U" (playing) or "V" (paused)
-    HWND focus_ = nullptr;  // given back when the window is activated again
+    bool playing_ = true;  // cmdSound shows "U" (playing) or "V" (paused)
 };
 
-HWND AboutWindow::Open(AboutWindow* self, HWND owner) {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = RoutedWindowProc<AboutWindow>;
-    wc.hInstance = self->context_.instance;
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.lpszClassName = kClassName;
-    RegisterClassExW(&wc);  // a second registration in the same process fails harmlessly
-
+HWND AboutWindow::Open(HWND owner) {
     // No border, no caption, no taskbar button; WS_EX_LAYERED is added by the load.
-    const HWND hwnd = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_CONTROLPARENT, kClassName, L"",
-                                      WS_POPUP | WS_CLIPCHILDREN, 0, 0, 100, 100, owner, nullptr,
-                                      self->context_.instance, self);
-    // A failed WM_CREATE has destroyed the window already: nothing to undo.
-    if (!hwnd) throw AppError(kErrWindowPlacement, "The about window could not be created.");
+    const HWND hwnd = Create({kClassName, WS_POPUP | WS_CLIPCHILDREN,
+                              WS_EX_TOOLWINDOW | WS_EX_CONTROLPARENT},
+                             L"", owner);
     SendMessageW(hwnd, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
     // A failing load still leaves a window to close.
-    Guarded(hwnd, [&] { self->Load(); });
+    Guarded(hwnd, [&] { Load(); });
     return hwnd;
 }
 
-void AboutWindow::CreateChildren() {
+void AboutWindow::OnCreate() {
+    panelBrush_.Reset(CreateSolidBrush(ToColor(kPanelColour)));
+    boxBrush_.Reset(CreateSolidBrush(ToColor(kBoxBack)));
     for (int i = 0; i < kChildCount; ++i) {
         const ChildDef& c = kChildren[static_cast<std::size_t>(i)];
         const wchar_t* cls = L"BUTTON";
@@ -724,23 +710,9 @@ void AboutWindow::DrawChild(const DRAWITEMSTRUCT& di) {
     if (icon) DrawIconEx(di.hDC, r.left, r.top, icon.Get(), size, size, 0, nullptr, DI_NORMAL);
 }
 
-// The window lets go of its object; OpenAboutWindow owns it.
-void AboutWindow::OnNcDestroy() {
-    hwnd_ = nullptr;
-}
-
-LRESULT AboutWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+// The window lets go of its object when it goes; OpenAboutWindow owns it.
+LRESULT AboutWindow::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
-        case WM_CREATE:
-            panelBrush_.Reset(CreateSolidBrush(ToColor(kPanelColour)));
-            boxBrush_.Reset(CreateSolidBrush(ToColor(kBoxBack)));
-            CreateChildren();
-            ApplyDpi(WindowDpi(hwnd_));
-            return 0;
-        case WM_DPICHANGED:
-            MoveToSuggestedPlace(hwnd_, lp);
-            ApplyDpi(HIWORD(wp));
-            return 0;
         case WM_ERASEBKGND:
             return 1;  // the paint covers everything
         case WM_PAINT:
@@ -801,12 +773,8 @@ LRESULT AboutWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
                     ShowErrorBox(hwnd_, kErrUnexpected, *failure);
             return 0;
         case WM_ACTIVATE:
-            if (LOWORD(wp) == WA_INACTIVE) {
-                if (const HWND f = GetFocus(); f && IsChild(hwnd_, f)) focus_ = f;
-                return 0;
-            }
-            if (focus_ && IsWindow(focus_)) SetFocus(focus_);
-            OnActivated();
+            BaseMessage(msg, wp, lp);  // the focus memory
+            if (LOWORD(wp) != WA_INACTIVE) OnActivated();
             return 0;
         case kModalKeyMessage:
             return OnKey(static_cast<UINT>(wp), reinterpret_cast<HWND>(lp)) ? TRUE : FALSE;
@@ -827,7 +795,7 @@ LRESULT AboutWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
             jobs_.reset();
             return 0;
         default:
-            return DefWindowProcW(hwnd_, msg, wp, lp);
+            return BaseMessage(msg, wp, lp);
     }
 }
 
@@ -836,7 +804,7 @@ LRESULT AboutWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
 void OpenAboutWindow(const SecondaryWindowContext& context) {
     AboutWindow window(context);  // outlives its window, which is gone when RunModal returns
     RunModal(SecondaryWindow::About, context.owner,
-             [&](HWND owner) { return AboutWindow::Open(&window, owner); });
+             [&](HWND owner) { return window.Open(owner); });
 }
 
 }  // namespace vx::win

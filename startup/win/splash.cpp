@@ -35,26 +35,9 @@ std::string ModulePath() {
 }  // namespace
 
 Splash::Splash(HINSTANCE instance, SettingsStore& store, PersonalAlphabet& personal)
-    : instance_(instance), store_(store), personal_(personal) {}
-
-Splash::~Splash() {
-    if (hwnd_) DestroyWindow(hwnd_);
-}
+    : WindowBase(instance), store_(store), personal_(personal) {}
 
 void Splash::Create() {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = RoutedWindowProc<Splash>;
-    wc.hInstance = instance_;
-    wc.hIcon = LoadIconW(instance_, MAKEINTRESOURCEW(IDI_APP));
-    wc.hIconSm = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(IDI_APP), IMAGE_ICON,
-                                               GetSystemMetrics(SM_CXSMICON),
-                                               GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.lpszClassName = kClassName;
-    if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
-        ThrowLastError(kErrUnexpected, "The splash window class could not be registered");
-
     // The logo is stored run-length encoded; should the system not make a DIB section of such
     // a bitmap, a device bitmap serves the same.
     logo_.reset(static_cast<HBITMAP>(LoadImageW(instance_, MAKEINTRESOURCEW(IDB_SPLASH_LOGO),
@@ -64,10 +47,9 @@ void Splash::Create() {
             LoadImageW(instance_, MAKEINTRESOURCEW(IDB_SPLASH_LOGO), IMAGE_BITMAP, 0, 0, 0)));
 
     // Borderless and without a taskbar button; WS_EX_LAYERED is added by the load.
-    if (!CreateWindowExW(WS_EX_TOOLWINDOW, kClassName, L"Vexaglyph", WS_POPUP, 0, 0, 0, 0, nullptr,
-                         nullptr, instance_, this))
-        ThrowLastError(kErrUnexpected, "The splash window could not be created");
-    dpi_ = WindowDpi(hwnd_);
+    WindowSpec spec{kClassName, WS_POPUP, WS_EX_TOOLWINDOW, 0, 0};
+    spec.iconId = IDI_APP;
+    WindowBase::Create(spec, L"Vexaglyph", nullptr);
     const PixelRect size = startup::SplashPlacement(0, 0, dpi_);
     SetWindowPos(hwnd_, nullptr, 0, 0, size.width, size.height,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -181,7 +163,7 @@ void Splash::PaintImage1() {
     EndPaint(hwnd_, &ps);
 }
 
-LRESULT Splash::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT Splash::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         // Every message runs inside the window procedure's guard (RoutedWindowProc).
         case WM_TIMER:

@@ -8,19 +8,16 @@
 #include <type_traits>
 
 #include "key_event.h"
-#include "routed_window.h"
 #include "settings_store.h"
 #include "single_instance.h"
 #include "win_util.h"
+#include "window_base.h"
 
 namespace vx::win {
 
-class Splash {
+class Splash final : public WindowBase {
   public:
     Splash(HINSTANCE instance, SettingsStore& store, PersonalAlphabet& personal);
-    ~Splash();
-    Splash(const Splash&) = delete;
-    Splash& operator=(const Splash&) = delete;
 
     enum class LoadResult { Show, EndProgram };
 
@@ -35,12 +32,9 @@ class Splash {
     // a close of everything). False when a WM_QUIT came first; it is posted again for the
     // program's loop.
     bool RunUntilClosed();
-    bool IsOpen() const noexcept { return hwnd_ != nullptr; }
 
   private:
-    friend LRESULT CALLBACK RoutedWindowProc<Splash>(HWND, UINT, WPARAM, LPARAM);
-    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
-    void OnNcDestroy() noexcept { hwnd_ = nullptr; }
+    LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     void ShowAlreadyRunning();
     void Centre();
@@ -48,12 +42,9 @@ class Splash {
     void OnIntroTimer();
     void PaintImage1();
 
-    HINSTANCE instance_;
     SettingsStore& store_;
     PersonalAlphabet& personal_;
     SingleInstance singleInstance_;
-    HWND hwnd_ = nullptr;  // the window lets go of this object at WM_NCDESTROY
-    UINT dpi_ = 96;
     struct BitmapDeleter {
         void operator()(HBITMAP b) const noexcept { DeleteObject(b); }
     };

@@ -53,6 +53,9 @@ class MainWindowLayoutTest : public ::testing::Test {
         if (IsWindow(window_)) DestroyWindow(window_);
         for (MSG msg; IsWindow(window_) && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE);)
             DispatchMessageW(&msg);
+        // The main window's end ends the program's loop: its WM_QUIT is not for the next tests.
+        MSG quit;
+        PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
         window_ = nullptr;
     }
     void SetUp() override {

@@ -7,59 +7,28 @@
 
 #include "app_error.h"
 #include "modal_window.h"
-#include "routed_window.h"
 
 namespace vx::win {
 
 FormWindow::FormWindow(HINSTANCE instance, const FormLook& look)
-    : instance_(instance), look_(look) {}
-
-FormWindow::~FormWindow() {
-    if (!hwnd_) return;
-    // The derived form is gone already: the last messages go to the default procedure.
-    const HWND hwnd = std::exchange(hwnd_, nullptr);
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-    for (const HWND c : controls_)
-        if (c) RemoveWindowSubclass(c, BoxProc, static_cast<UINT_PTR>(GetDlgCtrlID(c) - 100));
-    DestroyWindow(hwnd);
-}
+    : WindowBase(instance), look_(look) {}
 
 HWND FormWindow::Open(HWND owner, const std::string& caption) {
-    FormWindow* const form = this;
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = RoutedWindowProc<FormWindow>;
-    wc.hInstance = form->instance_;
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.lpszClassName = form->look_.className;
-    RegisterClassExW(&wc);  // a second registration in the same process fails harmlessly
-
-    form->background_.Reset(CreateSolidBrush(ToColor(kBackground)));
-    form->white_.Reset(CreateSolidBrush(RGB(255, 255, 255)));
     // A fixed tool window with a close box only; owned, so it has no taskbar button.
-    const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
-    const HWND hwnd = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_CONTROLPARENT, form->look_.className,
-                                      Widen(caption).c_str(), style, 0, 0, 100, 100, owner, nullptr,
-                                      form->instance_, form);
-    // A failed WM_CREATE has destroyed the window already (and the window has let go of the
-    // form): nothing to undo here.
-    if (!hwnd) {
-        // One report of the fault, by the caller's guard: WM_CREATE kept its failure for here.
-        if (std::exception_ptr failure = std::exchange(form->createFailure_, nullptr))
-            std::rethrow_exception(failure);
-        throw AppError(kErrWindowPlacement, "A window could not be created.");
-    }
+    const HWND hwnd = Create({look_.className, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN,
+                              WS_EX_TOOLWINDOW | WS_EX_CONTROLPARENT},
+                             Widen(caption), owner);
     // The focus cue shows from the start: these windows are often worked with the keyboard.
     SendMessageW(hwnd, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
     // A failing load still leaves a window to close.
     Guarded(hwnd, [&] {
-        CentreWindow(hwnd, form->dpi_);
-        form->Load();
+        CentreWindow(hwnd, dpi_);
+        Load();
     });
     return hwnd;
 }
 
-void FormWindow::CreateControls() {
+void FormWindow::OnCreate() {
     controls_.assign(look_.controls.size(), nullptr);
     fonts_.resize(look_.controls.size());
     bool groupOpen = false;
@@ -107,8 +76,7 @@ void FormWindow::CreateControls() {
         if (c.kind == FormKind::CheckBox || c.kind == FormKind::Option) SetWindowTheme(h, L"", L"");
         if (c.kind == FormKind::TextBox) {
             if (c.limit > 0) SendMessageW(h, EM_LIMITTEXT, static_cast<WPARAM>(c.limit), 0);
-            SetWindowSubclass(h, BoxProc, static_cast<UINT_PTR>(c.id),
-                              reinterpret_cast<DWORD_PTR>(this));
+            SubclassControl(h, c.id);
         }
     }
     tooltips_.Create(hwnd_, instance_);
@@ -223,52 +191,23 @@ bool FormWindow::HandleKey(UINT vk, HWND focus) {
     return OnKey(vk, id.value_or(-1));
 }
 
-// The window lets go of the form; its maker deletes it.
-void FormWindow::OnNcDestroy() {
-    hwnd_ = nullptr;
-    focus_ = nullptr;
+// The window has let go of the form; its maker deletes it.
+void FormWindow::OnDestroyed() {
     controls_.assign(controls_.size(), nullptr);
 }
 
-LRESULT FormWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+LRESULT FormWindow::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
-        case WM_CREATE:
-            try {
-                dpi_ = WindowDpi(hwnd_);
-                CreateControls();
-                ApplyDpi(dpi_);
-            } catch (...) {
-                createFailure_ = std::current_exception();
-                return -1;  // the creation fails; Open reports why
-            }
-            return 0;
-        case WM_DPICHANGED:
-            MoveToSuggestedPlace(hwnd_, lp);
-            ApplyDpi(HIWORD(wp));
-            return 0;
-        case WM_ERASEBKGND: {
-            RECT r;
-            GetClientRect(hwnd_, &r);
-            FillRect(reinterpret_cast<HDC>(wp), &r, background_.Get());
-            return 1;
-        }
         case WM_PAINT:
             Paint();
             return 0;
         case WM_CTLCOLORSTATIC: {
             const HDC dc = reinterpret_cast<HDC>(wp);
+            const LRESULT brush = CaptionColours(dc);
             const std::optional<int> id = IdOf(reinterpret_cast<HWND>(lp));
-            const bool heading =
-                id && look_.controls[static_cast<std::size_t>(*id)].kind == FormKind::Heading;
-            SetTextColor(dc, heading ? RGB(0, 0, 0) : ToColor(kBlueText));
-            SetBkColor(dc, ToColor(kBackground));
-            SetBkMode(dc, TRANSPARENT);
-            return reinterpret_cast<LRESULT>(background_.Get());
-        }
-        case WM_CTLCOLOREDIT: {
-            const HDC dc = reinterpret_cast<HDC>(wp);
-            SetBkColor(dc, RGB(255, 255, 255));
-            return reinterpret_cast<LRESULT>(white_.Get());
+            if (id && look_.controls[static_cast<std::size_t>(*id)].kind == FormKind::Heading)
+                SetTextColor(dc, RGB(0, 0, 0));
+            return brush;
         }
         case WM_DRAWITEM: {
             const auto& di = *reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
@@ -303,37 +242,17 @@ LRESULT FormWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         case WM_TIMER:
             OnTimer(wp);
             return 0;
-        case WM_ACTIVATE:
-            if (LOWORD(wp) == WA_INACTIVE) {
-                if (const HWND f = GetFocus(); f && IsChild(hwnd_, f)) focus_ = f;
-            } else if (focus_ && IsWindow(focus_)) {
-                SetFocus(focus_);
-            }
-            return 0;
         case kModalKeyMessage:
             return HandleKey(static_cast<UINT>(wp), reinterpret_cast<HWND>(lp)) ? TRUE : FALSE;
         case WM_CLOSE:
             Close();
             return 0;
         default:
-            return DefWindowProcW(hwnd_, msg, wp, lp);
+            return BaseMessage(msg, wp, lp);
     }
 }
 
-LRESULT CALLBACK FormWindow::BoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id,
-                                     DWORD_PTR self) {
-    if (msg == WM_NCDESTROY) RemoveWindowSubclass(hwnd, BoxProc, id);
-    LRESULT result = 0;
-    bool handled = false;
-    Guarded(GetParent(hwnd), [&] {
-        result = reinterpret_cast<FormWindow*>(self)->HandleBoxMessage(static_cast<int>(id), hwnd,
-                                                                       msg, wp, lp);
-        handled = true;
-    });
-    return handled ? result : DefSubclassProc(hwnd, msg, wp, lp);
-}
-
-LRESULT FormWindow::HandleBoxMessage(int id, HWND box, UINT msg, WPARAM wp, LPARAM lp) {
+LRESULT FormWindow::OnControlMessage(int id, HWND box, UINT msg, WPARAM wp, LPARAM lp) {
     switch (ClassifyBoxInput(msg, wp)) {
         case BoxInput::Paste: {
             // A paste is typed input too: only what the filter accepts, up to the limit.

@@ -7,15 +7,14 @@
 
 #include <windows.h>
 
-#include <exception>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "routed_window.h"
 #include "ui_types.h"
+#include "window_base.h"
 #include "window_kit.h"
 
 namespace vx::win {
@@ -54,24 +53,15 @@ struct FormLook {
     std::span<const RectTwips> groupFrames;   // frames drawn around groups
 };
 
-class FormWindow {
+class FormWindow : public WindowBase {
   public:
     FormWindow(HINSTANCE instance, const FormLook& look);
-    // Destroys the window when it is still there.
-    virtual ~FormWindow();
-    FormWindow(const FormWindow&) = delete;
-    FormWindow& operator=(const FormWindow&) = delete;
 
     // Creates the window hidden, with its controls, centred; runs Load. Throws on failure (no
     // window is left then). The object does not belong to the window: whoever made it keeps it
     // at least as long as the window (RunModal's caller does), and the window lets go of it when
     // it is destroyed (Handle() is nullptr from then on).
     HWND Open(HWND owner, const std::string& caption);
-
-    HWND Handle() const noexcept { return hwnd_; }
-    // Whether the window still exists: false once it has been destroyed, e.g. from inside the
-    // loop of a message box this form showed.
-    bool IsOpen() const noexcept { return hwnd_ != nullptr; }
 
   protected:
     // The form's load, after the controls exist and the window is centred.
@@ -106,30 +96,21 @@ class FormWindow {
     // The control that has the focus when the window is first activated.
     void SetInitialFocus(int id) { focus_ = Ctl(id); }
 
-    HINSTANCE instance_;
     FormLook look_;
-    HWND hwnd_ = nullptr;
-    UINT dpi_ = 96;
 
   private:
-    friend LRESULT CALLBACK RoutedWindowProc<FormWindow>(HWND, UINT, WPARAM, LPARAM);
-    void OnNcDestroy();
-    static LRESULT CALLBACK BoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id,
-                                    DWORD_PTR self);
-    LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
-    LRESULT HandleBoxMessage(int id, HWND box, UINT msg, WPARAM wp, LPARAM lp);
-    void CreateControls();
-    void ApplyDpi(UINT dpi);
+    void OnCreate() override;
+    void ApplyDpi(UINT dpi) override;
+    LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp) override;
+    LRESULT OnControlMessage(int id, HWND box, UINT msg, WPARAM wp, LPARAM lp) override;
+    void OnDestroyed() override;
     void Paint();
     bool HandleKey(UINT vk, HWND focus);
     void FitHeading(int id);
 
     std::vector<HWND> controls_;
-    std::exception_ptr createFailure_;  // why WM_CREATE failed, thrown again by Open
-    HWND focus_ = nullptr;              // given back when the window is activated again
     std::vector<OwnedFont> fonts_;
     Tooltips tooltips_;
-    OwnedBrush background_, white_;
 };
 
 }  // namespace vx::win

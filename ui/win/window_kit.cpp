@@ -38,12 +38,6 @@ RECT ScaleRect(const RectTwips& r, UINT dpi) noexcept {
     return {x, y, x + TwipsToPixels(r.width, dpi), y + TwipsToPixels(r.height, dpi)};
 }
 
-void MoveToSuggestedPlace(HWND window, LPARAM lp) noexcept {
-    const RECT* suggested = reinterpret_cast<const RECT*>(lp);
-    SetWindowPos(window, nullptr, suggested->left, suggested->top, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
 void CentreWindow(HWND window, UINT dpi) {
     RECT wr;
     if (!GetWindowRect(window, &wr))

@@ -22,9 +22,6 @@ RECT ScaleRect(const RectTwips& r, UINT dpi) noexcept;
 void CentreWindow(HWND window, UINT dpi);
 // Sets the window's size so that its client area is `width` x `height` twips at `dpi`.
 void SizeClientArea(HWND window, int widthTwips, int heightTwips, UINT dpi);
-// WM_DPICHANGED for a window that sizes itself at the new DPI: it goes where the system suggests
-// (`lp` is the message's suggested rectangle) and keeps its size for now.
-void MoveToSuggestedPlace(HWND window, LPARAM lp) noexcept;
 
 bool FontInstalled(const wchar_t* face);
 OwnedFont MakeFont(const FontDef& def, bool symbol, UINT dpi);

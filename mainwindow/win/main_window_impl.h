@@ -1,0 +1,148 @@
+// The main window's object, shared by the files that make it up: main_window.cpp (creation,
+// messages, activation, the load, the entry points), main_window_view.cpp (controls, DPI, icons,
+// painting, texts, hover help) and main_window_panel.cpp (the panel's behaviour). Its tray icon
+// and menu, its lifecycle and its hosting of the keyboard hook are classes of their own.
+#pragma once
+
+#include <windows.h>
+
+#include <array>
+#include <string>
+
+#include "keyboard_host.h"
+#include "main_window.h"
+#include "main_window_layout.h"
+#include "main_window_rules.h"
+#include "settings_store.h"
+#include "tray_icon.h"
+#include "window_base.h"
+#include "window_kit.h"
+#include "window_lifecycle.h"
+
+namespace vx::win {
+
+struct SecondaryWindowContext;
+
+// The main window's own messages.
+inline constexpr UINT kTrayCallback = WM_APP + 1;          // the shell's notes about our icon
+inline constexpr UINT kApplyActivationLater = WM_APP + 2;  // a toggle made inside the hook
+inline constexpr UINT kShowPostedError = WM_APP + 3;       // an error raised inside the hook
+inline constexpr UINT kFocusToggle = WM_APP + 4;           // the spinner passes the focus on
+inline constexpr UINT kUpdateHoverTimer = WM_APP + 6;      // shown, hidden or resized
+static_assert(kCloseLaterMessage == WM_APP + 5);
+inline constexpr UINT_PTR kHoverTimer = 1;  // tmrMouse
+
+class MainWindow final : public WindowBase,
+                         public KeyHookClient,
+                         private MainWindowLoadSink,
+                         private LifecycleHost {
+  public:
+    MainWindow(HINSTANCE instance, SettingsStore& store, PersonalAlphabet& personal);
+    ~MainWindow() override;
+
+    HWND Create();
+    void Load();
+
+    PanelSnapshot ReadPanel();
+    void ApplyMainWindowTexts();
+    bool DialogKeys(MSG& msg);
+
+    // KeyHookClient
+    TransformSettings ReadLiveSettings() override { return ToTransformSettings(ReadPanel()); }
+    void ToggleActivation() override;
+    std::string ReadAutoText() override;
+    const PersonalAlphabet& Personal() override { return personal_; }
+    void PostError(int number, const std::string& description) noexcept override;
+
+  private:
+    // WindowBase
+    void OnCreate() override;
+    void ApplyDpi(UINT dpi) override;
+    LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp) override;
+    LRESULT OnControlMessage(int id, HWND control, UINT msg, WPARAM wp, LPARAM lp) override;
+    void OnDestroyed() override;
+
+    // LifecycleHost
+    HWND LifecycleWindow() const noexcept override { return hwnd_; }
+    void BeforeMinimize() noexcept override { RememberFocus(); }
+
+    // The view (main_window_view.cpp).
+    void CreateControls();
+    void LoadIcons();
+    void ShowStateIcon();
+    void RenderToggleGlyph();
+    bool DrawGlyphControl(const DRAWITEMSTRUCT& di);
+    void Paint();
+    LRESULT ControlColours(HDC dc, HWND control);
+    bool SetHandCursor(HWND over);
+    HWND Ctl(ControlId id) const { return controls_[static_cast<std::size_t>(id)]; }
+    std::string Text(ControlId id) const;
+    void SetText(ControlId id, const std::string& text);
+    void SetTooltip(ControlId id, const std::wstring& text);
+    void UpdateHoverTimer();
+    void UpdateHoverHelp();
+
+    // The panel (main_window_panel.cpp).
+    bool Checked(ControlId id) const;
+    int CheckState(ControlId id) const;
+    void SetCheck(ControlId id, int state);
+    int OnState() const { return CheckState(ControlId::chkOn); }
+    void SelectModeNow(int n);
+    void SetSpinnerCount(int count);
+    int SpinnerCount() const;
+    void OnSpinnerScroll(WPARAM wp);
+    LRESULT PanelControlMessage(ControlId id, HWND control, UINT msg, WPARAM wp, LPARAM lp);
+
+    // Activation and the tray.
+    void ApplyActivationState();
+    void RefreshTrayIcon();
+
+    // Events.
+    void OnCommand(int id, int code);
+    void OnMenu(MenuId id);
+    void OnTrayNotify(LPARAM lp);
+    void OpenSecondary(void (*opener)(const SecondaryWindowContext&));
+    void Unload();
+
+    // MainWindowLoadSink
+    void ApplyTexts() override { ApplyMainWindowTexts(); }
+    void SetMinimized() override { startMinimized_ = true; }
+    void SelectMode(int n) override { SelectModeNow(n); }
+    void SetComma(int state) override { SetCheck(ControlId::chkComa, state); }
+    void SetCommaText(const std::string& text) override { SetText(ControlId::txtComa, text); }
+    void SetPoint(int state) override { SetCheck(ControlId::chkPunto, state); }
+    void SetPointText(const std::string& text) override { SetText(ControlId::txtPunto, text); }
+    void SetEspace(int state) override { SetCheck(ControlId::chkEspacio, state); }
+    void SetVowels(int state) override { SetCheck(ControlId::chkVocales, state); }
+    void SetVowelCount(const std::string& text, long long count) override;
+    void SetCaps(int state) override { SetCheck(ControlId::chkMayuROT, state); }
+    void SetOn(int state) override;
+    void ApplyActivationCaptions() override;
+    void InstallHook(bool guardPasswords) override { keyboard_.Install(*this, guardPasswords); }
+    void AddTrayIcon() override { RefreshTrayIcon(); }
+    void RefreshRunRegistration() override;
+
+    SettingsStore& store_;
+    PersonalAlphabet& personal_;
+    WindowLifecycle lifecycle_;
+    KeyboardHost keyboard_;
+    TrayIcon tray_;
+    TrayMenu menu_;
+    UINT taskbarCreated_ = 0;
+    bool created_ = false;  // CreateWindowExW succeeded: the window's end ends the program
+    bool startMinimized_ = false;
+    bool hoverTimer_ = false;
+
+    // The view.
+    std::array<HWND, kControlCount> controls_{};
+    std::array<OwnedFont, kControlCount> fonts_;
+    Tooltips tooltips_;
+    OwnedBitmap toggleGlyph_;
+    std::array<OwnedIcon, 2> bigIcons_, smallIcons_;  // [0] active, [1] inactive
+    OwnedBitmap sideLeft_, sideRight_;
+};
+
+// The text of message `number` in the current language.
+std::wstring CatalogText(int number);
+
+}  // namespace vx::win

@@ -1,0 +1,127 @@
+#include "window_lifecycle.h"
+
+#include <string>
+
+#include "modal_window.h"
+#include "string_catalog.h"
+#include "win_util.h"
+
+namespace vx::win {
+namespace {
+
+std::wstring Message(int number) {
+    return Widen(StringCatalog::LoadMessage(number));
+}
+
+}  // namespace
+
+void CloseBeforeAsking() noexcept {
+    CloseSecondaryWindow(SecondaryWindow::Preferences);
+    CloseSecondaryWindow(SecondaryWindow::About);
+    CloseSecondaryWindow(SecondaryWindow::Splash);
+}
+
+void WindowLifecycle::Minimize() {
+    const HWND window = host_.LifecycleWindow();
+    // A hidden window stays hidden; it is minimized already.
+    if (!window || !IsWindowVisible(window)) return;
+    host_.BeforeMinimize();
+    ShowWindow(window, SW_MINIMIZE);
+}
+
+void WindowLifecycle::Restore(bool toForeground) {
+    const HWND window = host_.LifecycleWindow();
+    if (!window) return;
+    CloseSecondaryWindow(SecondaryWindow::About);
+    ShowWindow(window, IsIconic(window) ? SW_RESTORE : SW_SHOW);
+    if (toForeground) SetForegroundWindow(window);
+}
+
+void WindowLifecycle::RequestClose(CloseOrigin origin) {
+    CloseBeforeAsking();
+    const HWND self = host_.LifecycleWindow();
+    if (!self) return;
+    CloseDecision decision;
+    if (!Guarded(self, [&] { decision = DecideClose(origin, store_); })) decision = {};
+    switch (decision.action) {
+        case CloseAction::Minimize:
+            Minimize();
+            return;
+        case CloseAction::Ask: {
+            std::wstring question, title;
+            if (!Guarded(self, [&] {
+                    question = Message(decision.question);
+                    title = Message(kConfirmTitleMessage);
+                }))
+                break;
+            // Over the window that takes input (a personal or language window still open), so
+            // that a No gives the activation back to it.
+            const int answer = ShowMessageBox(InnermostModalWindow(self), question, title,
+                                              MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+            // The box's loop served every window: this one may be gone, or closed another way.
+            if (host_.LifecycleWindow() != self || answer != IDYES) return;
+            break;
+        }
+        case CloseAction::Close:
+            break;
+    }
+    CloseAllSecondaryWindows();
+    DestroyWhenNoModalLoop();
+}
+
+// A loop of a modal window or a box may still be on its way back through the window's code: the
+// window goes once every one of them has returned.
+void WindowLifecycle::DestroyWhenNoModalLoop() {
+    const HWND window = host_.LifecycleWindow();
+    if (!window) return;
+    if (ModalDepth() > 0)
+        PostWhenNoModalLoop(window, kCloseLaterMessage, kCloseGoesAhead);
+    else
+        DestroyWindow(window);
+}
+
+std::optional<LRESULT> WindowLifecycle::Handle(UINT msg, WPARAM wp, LPARAM /*lp*/) {
+    const HWND window = host_.LifecycleWindow();
+    switch (msg) {
+        case WM_SYSCOMMAND:
+            if ((wp & 0xFFF0) == SC_CLOSE) {
+                RequestClose(CloseOrigin::TitleBar);
+                return 0;
+            }
+            if ((wp & 0xFFF0) == SC_MINIMIZE) host_.BeforeMinimize();
+            return std::nullopt;
+        case WM_CLOSE:
+            // Not through the system menu: the Task Manager or another program closes us.
+            RequestClose(CloseOrigin::TaskManager);
+            return 0;
+        case WM_SIZE:
+            if (ShouldHideWhenMinimized(wp == SIZE_MINIMIZED, store_)) ShowWindow(window, SW_HIDE);
+            return std::nullopt;
+        case WM_QUERYENDSESSION: {
+            CloseBeforeAsking();
+            const CloseDecision decision = DecideClose(CloseOrigin::SessionEnd, store_);
+            if (decision.action != CloseAction::Ask) return TRUE;
+            return ShowMessageBox(window, Message(decision.question),
+                                  Message(kConfirmTitleMessage),
+                                  MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+        }
+        case WM_ENDSESSION:
+            // The session ends: asked already (WM_QUERYENDSESSION), the close goes ahead.
+            if (wp) {
+                CloseAllSecondaryWindows();
+                DestroyWhenNoModalLoop();
+            }
+            return 0;
+        case kCloseLaterMessage:
+            // A decided close goes on at the program's own loop, once no nested loop runs.
+            if (wp == kCloseGoesAhead)
+                DestroyWhenNoModalLoop();
+            else
+                RequestClose(static_cast<CloseOrigin>(wp));
+            return 0;
+        default:
+            return std::nullopt;
+    }
+}
+
+}  // namespace vx::win
