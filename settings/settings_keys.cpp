@@ -1,39 +1,91 @@
 #include "settings_keys.h"
 
 #include <charconv>
+#include <limits>
 
 #include "app_error.h"
 
 namespace vx {
 namespace {
 
-constexpr std::array<SettingKey, 19> kKeys{{
-    {"StartWin", SettingKind::Flag, "0"},
-    {"Patch", SettingKind::Text, ""},  // the reader at main-window load uses the program's folder
-    {"Favorite", SettingKind::Number, "3"},
-    {"Comma", SettingKind::Flag, "1"},
-    {"TextComma", SettingKind::Text, ",.,"},
-    {"Point", SettingKind::Flag, "1"},
-    {"TextPoint", SettingKind::Text, "#:!;"},
-    {"Espace", SettingKind::Flag, "0"},
-    {"Vowels", SettingKind::Flag, "0"},
-    {"CantVowels", SettingKind::Text, "2"},
-    {"Caps", SettingKind::Flag, "0"},
-    {"On", SettingKind::Flag, "1"},
-    {"StartMinimized", SettingKind::Flag, "0"},
-    {"NoClose", SettingKind::Flag, "0"},
-    {"AskClose", SettingKind::Flag, "1"},  // 1 for the preferences and the close box, else 0
-    {"HideWin", SettingKind::Flag, "0"},
-    {"F12", SettingKind::Text, kDefaultAutoText},
-    {"Language", SettingKind::Number, "-1"},     // written by the language window only
-    {"GuardPasswords", SettingKind::Flag, "1"},  // written by no window: the user's own edit
-}};
+using K = SettingKind;
+using S = SettingSource;
+using Panel = SettingField<PanelSnapshot>;
+using Form = SettingField<PreferencesValues>;
+using C = PrefControl;
+constexpr long long kAny = std::numeric_limits<long long>::max();
 
-const SettingKey& Key(std::string_view name) {
-    for (const auto& k : kKeys)
-        if (k.name == name) return k;
-    throw AppError(kErrUnexpected, "Unknown setting \"" + std::string(name) + "\"");
-}
+constexpr std::array<SettingKey, 19> kKeys{{
+    {"StartWin",
+     K::Flag,
+     "0",
+     0,
+     0,
+     S::Registration,
+     {},
+     Form{&PreferencesValues::startWin},
+     C::chkWin},
+    // The main window's load takes the program's folder for a missing Patch.
+    {"Patch", K::Text, "", 0, 0, S::Registration},
+    {"Favorite", K::Number, "3", 0, 255, S::Mode},
+    {"Comma", K::CheckBox, "1", 0, 2, S::Panel, Panel{&PanelSnapshot::comma}},
+    {"TextComma", K::Text, ",.,", 0, 0, S::Panel, Panel{nullptr, &PanelSnapshot::commaText}},
+    {"Point", K::CheckBox, "1", 0, 2, S::Panel, Panel{&PanelSnapshot::point}},
+    {"TextPoint", K::Text, "#:!;", 0, 0, S::Panel, Panel{nullptr, &PanelSnapshot::pointText}},
+    {"Espace", K::CheckBox, "0", 0, 2, S::Panel, Panel{&PanelSnapshot::espace}},
+    {"Vowels", K::CheckBox, "0", 0, 2, S::Panel, Panel{&PanelSnapshot::vowels}},
+    {"CantVowels", K::Text, "2", 0, 0, S::Panel, Panel{nullptr, &PanelSnapshot::vowelCount}},
+    {"Caps", K::CheckBox, "0", 0, 2, S::Panel, Panel{&PanelSnapshot::caps}},
+    {"On", K::CheckBox, "1", 0, 2, S::Panel, Panel{&PanelSnapshot::on}},
+    {"StartMinimized",
+     K::Flag,
+     "0",
+     0,
+     0,
+     S::Preferences,
+     {},
+     Form{&PreferencesValues::startMinimized},
+     C::chkMini},
+    {"NoClose",
+     K::Flag,
+     "0",
+     0,
+     0,
+     S::Preferences,
+     {},
+     Form{&PreferencesValues::noClose},
+     C::chkCie},
+    // 1 for the preferences and the close box; every other close defaults to 0 (DecideClose).
+    {"AskClose",
+     K::Flag,
+     "1",
+     0,
+     0,
+     S::Preferences,
+     {},
+     Form{&PreferencesValues::askClose},
+     C::chkAdver},
+    {"HideWin",
+     K::Flag,
+     "0",
+     0,
+     0,
+     S::Preferences,
+     {},
+     Form{&PreferencesValues::hideWin},
+     C::chkOcultar},
+    {"F12",
+     K::Text,
+     kDefaultAutoText,
+     0,
+     0,
+     S::Preferences,
+     {},
+     Form{nullptr, &PreferencesValues::f12},
+     C::txtF12},
+    {"Language", K::Number, "-1", -kAny - 1, kAny},  // written by the language window only
+    {"GuardPasswords", K::Flag, "1"},                // written by no window: the user's own edit
+}};
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t';
@@ -43,6 +95,16 @@ AppError Mismatch(std::string_view key, std::string_view text, std::string_view 
     return AppError(kErrTypeMismatch, "Type mismatch: setting \"" + std::string(key) + "\" holds " +
                                           QuoteStoredValue(text) + ", not " +
                                           std::string(expected));
+}
+
+constexpr std::string_view kCheckBoxExpected = "a check-box value 0, 1 or 2";
+
+// A whole number within min..max, else AppError(kErrTypeMismatch) saying what was expected.
+long long InRange(std::string_view key, std::string_view text, long long min, long long max,
+                  std::string_view expected) {
+    const long long n = ToWholeNumber(key, text);
+    if (n < min || n > max) throw Mismatch(key, text, expected);
+    return n;
 }
 
 }  // namespace
@@ -76,17 +138,45 @@ bool ReadFlagSetting(SettingsStore& store, std::string_view key, bool defaultOn)
 int ReadCheckBoxSetting(SettingsStore& store, std::string_view key, int defaultValue) {
     const auto stored = store.Read(key);
     if (!stored) return defaultValue;
-    const long long n = ToWholeNumber(key, *stored);
-    if (n < 0 || n > 2) throw Mismatch(key, *stored, "a check-box value 0, 1 or 2");
-    return static_cast<int>(n);
+    return static_cast<int>(InRange(key, *stored, 0, 2, kCheckBoxExpected));
 }
 
 TransformMode ReadFavoriteMode(SettingsStore& store) {
-    const auto stored = store.Read("Favorite");
-    if (!stored) return TransformMode::AlternatingCase;
-    const long long n = ToWholeNumber("Favorite", *stored);
-    if (n < 0 || n > 255) throw Mismatch("Favorite", *stored, "a number from 0 to 255");
-    return ModeFromNumber(n);
+    return ModeFromNumber(ReadSettingNumber(store, "Favorite"));
+}
+
+const SettingKey& SettingKeyOf(std::string_view name) {
+    for (const auto& k : kKeys)
+        if (k.name == name) return k;
+    throw AppError(kErrUnexpected, "Unknown setting \"" + std::string(name) + "\"");
+}
+
+long long ReadSettingNumber(SettingsStore& store, std::string_view key) {
+    const SettingKey& row = SettingKeyOf(key);
+    std::optional<std::string> stored;
+    try {
+        stored = store.Read(key);
+    } catch (const AppError& e) {
+        throw NamingKey(e, key);
+    }
+    const std::string_view text = stored ? std::string_view(*stored) : row.defaultText;
+    switch (row.kind) {
+        case SettingKind::Flag:
+            return ToWholeNumber(key, text);
+        case SettingKind::CheckBox:
+            return InRange(key, text, row.min, row.max, kCheckBoxExpected);
+        case SettingKind::Number:
+            return InRange(
+                key, text, row.min, row.max,
+                "a number from " + std::to_string(row.min) + " to " + std::to_string(row.max));
+        case SettingKind::Text:
+            break;
+    }
+    throw AppError(kErrUnexpected, "Setting " + QuoteStoredValue(key) + " is no number");
+}
+
+std::string ReadSettingText(SettingsStore& store, std::string_view key) {
+    return ReadNamedSetting(store, key, SettingKeyOf(key).defaultText);
 }
 
 long long ReadLanguageSetting(SettingsStore& store) {
@@ -94,7 +184,7 @@ long long ReadLanguageSetting(SettingsStore& store) {
 }
 
 std::string ReadAutoTextSetting(SettingsStore& store) {
-    return store.ReadSetting("F12", Key("F12").defaultText);
+    return store.ReadSetting("F12", DefaultOf("F12"));
 }
 
 // Leaving password boxes alone is a safety: only a stored 0 turns it off.
@@ -143,11 +233,11 @@ std::string ReadNamedSetting(SettingsStore& store, std::string_view key,
 }
 
 std::string_view DefaultOf(std::string_view key) {
-    return Key(key).defaultText;
+    return SettingKeyOf(key).defaultText;
 }
 
 int DefaultCheckBox(std::string_view key) {
-    return static_cast<int>(ToWholeNumber(key, Key(key).defaultText));
+    return static_cast<int>(ToWholeNumber(key, DefaultOf(key)));
 }
 
 }  // namespace vx
