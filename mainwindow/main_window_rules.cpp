@@ -112,10 +112,7 @@ const std::array<HoverHelpRow, 20>& HoverHelpTable() noexcept {
 }
 
 int HoverHelpMessage(std::optional<ControlId> under) noexcept {
-    if (under)
-        for (const HoverHelpRow& row : kHoverHelp)
-            if (row.control == *under) return row.message;
-    return kGeneralHintMessage;
+    return HoverMessage<HoverHelpRow>(kHoverHelp, under, kGeneralHintMessage);
 }
 
 // ---- Tray menu --------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "app_error.h"
 #include "settings_keys.h"
+#include "ui_types.h"
 
 namespace vx {
 
@@ -227,10 +228,7 @@ const std::array<PrefHoverRow, 5>& PreferencesHoverTable() noexcept {
 }
 
 int PreferencesHoverMessage(std::optional<PrefControl> under) noexcept {
-    if (under)
-        for (const PrefHoverRow& row : kHover)
-            if (row.control == *under) return row.message;
-    return kPreferencesGeneralHint;
+    return HoverMessage<PrefHoverRow>(kHover, under, kPreferencesGeneralHint);
 }
 
 }  // namespace vx

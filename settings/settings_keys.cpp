@@ -10,79 +10,50 @@ namespace {
 
 using K = SettingKind;
 using S = SettingSource;
-using Panel = SettingField<PanelSnapshot>;
-using Form = SettingField<PreferencesValues>;
 using C = PrefControl;
+using Panel = PanelSnapshot;
+using Prefs = PreferencesValues;
 constexpr long long kAny = std::numeric_limits<long long>::max();
 
+// The rows' shapes: a check box or a text of the main window's panel, a check box or a text of
+// the preferences window.
+constexpr SettingKey PanelBox(std::string_view name, std::string_view def, int Panel::*state) {
+    return {name, K::CheckBox, def, 0, 2, S::Panel, {state, nullptr}};
+}
+constexpr SettingKey PanelText(std::string_view name, std::string_view def,
+                               std::string Panel::*text) {
+    return {name, K::Text, def, 0, 0, S::Panel, {nullptr, text}};
+}
+constexpr SettingKey PrefsBox(std::string_view name, std::string_view def, int Prefs::*state,
+                              PrefControl control, SettingSource source = S::Preferences) {
+    return {name, K::Flag, def, 0, 0, source, {}, {state, nullptr}, control};
+}
+constexpr SettingKey PrefsText(std::string_view name, std::string_view def,
+                               std::string Prefs::*text, PrefControl control) {
+    return {name, K::Text, def, 0, 0, S::Preferences, {}, {nullptr, text}, control};
+}
+
 constexpr std::array<SettingKey, 19> kKeys{{
-    {"StartWin",
-     K::Flag,
-     "0",
-     0,
-     0,
-     S::Registration,
-     {},
-     Form{&PreferencesValues::startWin},
-     C::chkWin},
+    // Written as the Run registration turned out; the box asks for it.
+    PrefsBox("StartWin", "0", &Prefs::startWin, C::chkWin, S::Registration),
     // The main window's load takes the program's folder for a missing Patch.
     {"Patch", K::Text, "", 0, 0, S::Registration},
     {"Favorite", K::Number, "3", 0, 255, S::Mode},
-    {"Comma", K::CheckBox, "1", 0, 2, S::Panel, Panel{&PanelSnapshot::comma}},
-    {"TextComma", K::Text, ",.,", 0, 0, S::Panel, Panel{nullptr, &PanelSnapshot::commaText}},
-    {"Point", K::CheckBox, "1", 0, 2, S::Panel, Panel{&PanelSnapshot::point}},
-    {"TextPoint", K::Text, "#:!;", 0, 0, S::Panel, Panel{nullptr, &PanelSnapshot::pointText}},
-    {"Espace", K::CheckBox, "0", 0, 2, S::Panel, Panel{&PanelSnapshot::espace}},
-    {"Vowels", K::CheckBox, "0", 0, 2, S::Panel, Panel{&PanelSnapshot::vowels}},
-    {"CantVowels", K::Text, "2", 0, 0, S::Panel, Panel{nullptr, &PanelSnapshot::vowelCount}},
-    {"Caps", K::CheckBox, "0", 0, 2, S::Panel, Panel{&PanelSnapshot::caps}},
-    {"On", K::CheckBox, "1", 0, 2, S::Panel, Panel{&PanelSnapshot::on}},
-    {"StartMinimized",
-     K::Flag,
-     "0",
-     0,
-     0,
-     S::Preferences,
-     {},
-     Form{&PreferencesValues::startMinimized},
-     C::chkMini},
-    {"NoClose",
-     K::Flag,
-     "0",
-     0,
-     0,
-     S::Preferences,
-     {},
-     Form{&PreferencesValues::noClose},
-     C::chkCie},
+    PanelBox("Comma", "1", &Panel::comma),
+    PanelText("TextComma", ",.,", &Panel::commaText),
+    PanelBox("Point", "1", &Panel::point),
+    PanelText("TextPoint", "#:!;", &Panel::pointText),
+    PanelBox("Espace", "0", &Panel::espace),
+    PanelBox("Vowels", "0", &Panel::vowels),
+    PanelText("CantVowels", "2", &Panel::vowelCount),
+    PanelBox("Caps", "0", &Panel::caps),
+    PanelBox("On", "1", &Panel::on),
+    PrefsBox("StartMinimized", "0", &Prefs::startMinimized, C::chkMini),
+    PrefsBox("NoClose", "0", &Prefs::noClose, C::chkCie),
     // 1 for the preferences and the close box; every other close defaults to 0 (DecideClose).
-    {"AskClose",
-     K::Flag,
-     "1",
-     0,
-     0,
-     S::Preferences,
-     {},
-     Form{&PreferencesValues::askClose},
-     C::chkAdver},
-    {"HideWin",
-     K::Flag,
-     "0",
-     0,
-     0,
-     S::Preferences,
-     {},
-     Form{&PreferencesValues::hideWin},
-     C::chkOcultar},
-    {"F12",
-     K::Text,
-     kDefaultAutoText,
-     0,
-     0,
-     S::Preferences,
-     {},
-     Form{nullptr, &PreferencesValues::f12},
-     C::txtF12},
+    PrefsBox("AskClose", "1", &Prefs::askClose, C::chkAdver),
+    PrefsBox("HideWin", "0", &Prefs::hideWin, C::chkOcultar),
+    PrefsText("F12", kDefaultAutoText, &Prefs::f12, C::txtF12),
     {"Language", K::Number, "-1", -kAny - 1, kAny},  // written by the language window only
     {"GuardPasswords", K::Flag, "1"},                // written by no window: the user's own edit
 }};
