@@ -112,10 +112,7 @@ const std::array<HoverHelpRow, 20>& HoverHelpTable() noexcept {
 }
 
 int HoverHelpMessage(std::optional<ControlId> under) noexcept {
-    if (under)
-        for (const HoverHelpRow& row : kHoverHelp)
-            if (row.control == *under) return row.message;
-    return kGeneralHintMessage;
+    return HoverMessage<HoverHelpRow>(kHoverHelp, under, kGeneralHintMessage);
 }
 
 // ---- Tray menu --------------------------------------------------------------------------------
@@ -291,26 +288,30 @@ int CountForSpinnerPosition(int position) noexcept {
 void RunMainWindowLoad(SettingsStore& store, MainWindowLoadSink& window,
                        const std::string& programFolder) {
     window.ApplyTexts();
-    if (ReadFlagSetting(store, "StartMinimized", false)) window.SetMinimized();
+    if (ReadSettingNumber(store, "StartMinimized") == 1) window.SetMinimized();
     window.SelectMode(static_cast<int>(ReadFavoriteMode(store)));
 
-    window.SetComma(ReadCheckBoxSetting(store, "Comma", DefaultCheckBox("Comma")));
-    window.SetCommaText(store.ReadSetting("TextComma", DefaultOf("TextComma")));
-    window.SetPoint(ReadCheckBoxSetting(store, "Point", DefaultCheckBox("Point")));
-    window.SetPointText(store.ReadSetting("TextPoint", DefaultOf("TextPoint")));
-    window.SetEspace(ReadCheckBoxSetting(store, "Espace", DefaultCheckBox("Espace")));
-    window.SetVowels(ReadCheckBoxSetting(store, "Vowels", DefaultCheckBox("Vowels")));
-    const std::string count = store.ReadSetting("CantVowels", DefaultOf("CantVowels"));
+    // Each value, its default and its conversion as the settings table has them.
+    const auto state = [&](std::string_view key) {
+        return static_cast<int>(ReadSettingNumber(store, key));
+    };
+    window.SetComma(state("Comma"));
+    window.SetCommaText(ReadSettingText(store, "TextComma"));
+    window.SetPoint(state("Point"));
+    window.SetPointText(ReadSettingText(store, "TextPoint"));
+    window.SetEspace(state("Espace"));
+    window.SetVowels(state("Vowels"));
+    const std::string count = ReadSettingText(store, "CantVowels");
     window.SetVowelCount(count, SpinnerCountOf(count));
-    window.SetCaps(ReadCheckBoxSetting(store, "Caps", DefaultCheckBox("Caps")));
+    window.SetCaps(state("Caps"));
 
-    window.SetOn(ReadCheckBoxSetting(store, "On", DefaultCheckBox("On")));
+    window.SetOn(state("On"));
     window.ApplyActivationCaptions();
 
     // Start with Windows runs the program from the folder recorded here; follow a moved program.
     // The window registers it anew and records the folder only once that worked
     // (FollowMovedProgram), so a failed refresh is tried again at the next start.
-    if (ReadFlagSetting(store, "StartWin", false) &&
+    if (ReadSettingNumber(store, "StartWin") == 1 &&
         store.ReadSetting("Patch", programFolder) != programFolder)
         window.RefreshRunRegistration();
 

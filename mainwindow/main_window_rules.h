@@ -12,10 +12,9 @@
 
 #include "key_event.h"
 #include "main_window_layout.h"
+#include "settings_keys.h"
 
 namespace vx {
-
-class SettingsStore;
 
 // ---- Mode selection -------------------------------------------------------------------------
 
@@ -34,20 +33,8 @@ ModeControlStates SelectModeStates(int n) noexcept;
 
 // ---- The live panel -------------------------------------------------------------------------
 
-// The raw states of the panel's controls as the window reads them.
-struct PanelSnapshot {
-    int on = 1;        // chkOn: 0 unchecked, 1 checked, 2 grayed
-    int selected = 3;  // number of the selected option, 0 when none is selected
-    int comma = 1;
-    std::string commaText = ",.,";
-    int point = 1;
-    std::string pointText = "#:!;";
-    int espace = 0;
-    int vowels = 0;
-    std::string vowelCount = "2";  // text of txtNum
-    int caps = 0;
-    bool capsShown = false;  // chkMayuROT visible
-};
+// PanelSnapshot, the raw states of the panel's controls, is declared with the settings keys
+// that store them (settings_keys.h).
 
 // What the key handler reads: the panel at this moment.
 TransformSettings ToTransformSettings(const PanelSnapshot& panel);

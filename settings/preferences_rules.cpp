@@ -1,9 +1,8 @@
 #include "preferences_rules.h"
 
-#include <utility>
-
 #include "app_error.h"
 #include "settings_keys.h"
+#include "ui_types.h"
 
 namespace vx {
 
@@ -40,28 +39,32 @@ std::u32string FilterAutoTextPaste(std::u32string_view text, std::size_t room) {
 
 // ---- Load -------------------------------------------------------------------------------------
 
-namespace {
+PreferencesValues ReadPreferences(SettingsStore& store) {
+    // The boxes have two states; a hand-edited number other than 0 (a grayed 2 among them) shows
+    // as checked rather than stopping the window's load.
+    PreferencesValues v;
+    for (const SettingKey& key : SettingKeys()) {
+        if (key.form.state) v.*key.form.state = ReadSettingNumber(store, key.name) != 0 ? 1 : 0;
+        if (key.form.text) v.*key.form.text = ReadSettingText(store, key.name);
+    }
+    return v;
+}
 
-int ReadPreferenceBox(SettingsStore& store, std::string_view key) {
-    // The boxes have two states; a hand-edited number other than 0 (a grayed 2 among them)
-    // shows as checked rather than stopping the window's load.
-    try {
-        return ReadNumberSetting(store, key, DefaultCheckBox(key)) != 0 ? 1 : 0;
-    } catch (const AppError& e) {
-        throw NamingKey(e, key);
+void ShowPreferences(const PreferencesValues& values, PreferencesForm& form) {
+    for (const SettingKey& key : SettingKeys()) {
+        if (!key.control) continue;
+        if (key.form.state) form.SetChecked(*key.control, values.*key.form.state != 0);
+        if (key.form.text) form.SetText(*key.control, values.*key.form.text);
     }
 }
 
-}  // namespace
-
-PreferencesValues ReadPreferences(SettingsStore& store) {
+PreferencesValues PreferencesOf(const PreferencesForm& form) {
     PreferencesValues v;
-    v.startWin = ReadPreferenceBox(store, "StartWin");
-    v.startMinimized = ReadPreferenceBox(store, "StartMinimized");
-    v.noClose = ReadPreferenceBox(store, "NoClose");
-    v.askClose = ReadPreferenceBox(store, "AskClose");
-    v.hideWin = ReadPreferenceBox(store, "HideWin");
-    v.f12 = ReadNamedSetting(store, "F12", DefaultOf("F12"));
+    for (const SettingKey& key : SettingKeys()) {
+        if (!key.control) continue;
+        if (key.form.state) v.*key.form.state = form.Checked(*key.control) ? 1 : 0;
+        if (key.form.text) v.*key.form.text = form.Text(*key.control);
+    }
     return v;
 }
 
@@ -117,6 +120,30 @@ void RecordRegistration(SettingsStore& store, RunRegistration& run,
     WriteNamedSetting(store, "Patch", registration.registered ? programFolder : std::string());
 }
 
+// A form field's text as the save stores it: a state as its number, a text as it is.
+template <typename Form>
+std::string FieldText(const Form& form, const SettingField<Form>& field) {
+    return field.state ? std::to_string(form.*field.state) : form.*field.text;
+}
+
+// What the save writes for `key` after the registration's keys; nullopt for those and for the
+// keys the save does not write.
+std::optional<std::string> SavedText(const SettingKey& key, const PanelSnapshot& panel,
+                                     const PreferencesValues& prefs) {
+    switch (key.source) {
+        case SettingSource::Mode:
+            return std::to_string(SavedModeNumber(panel));
+        case SettingSource::Panel:
+            return FieldText(panel, key.panel);
+        case SettingSource::Preferences:
+            return FieldText(prefs, key.form);
+        case SettingSource::Registration:
+        case SettingSource::NotSaved:
+            break;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::string FollowMovedProgram(SettingsStore& store, RunRegistration& run,
@@ -137,38 +164,21 @@ std::string FollowMovedProgram(SettingsStore& store, RunRegistration& run,
 std::string SavePreferences(SettingsStore& store, const PanelSnapshot& panel,
                             const PreferencesValues& prefs, RunRegistration& run,
                             const std::string& exePath, const std::string& programFolder) {
-    const std::string mode = std::to_string(SavedModeNumber(panel));
-
     // A registration that fails is reported after the save, which goes on: StartWin and Patch
     // record what is really registered, so the load and this window do not claim otherwise.
     bool wasRegistered = false;
     try {
-        wasRegistered = ReadPreferenceBox(store, "StartWin") != 0;
+        wasRegistered = ReadSettingNumber(store, "StartWin") != 0;
     } catch (const AppError&) {
     }
     const RunRegistrationResult registration = ApplyRegistration(run, prefs.startWin != 0, exePath);
 
     RecordRegistration(store, run, registration, wasRegistered, exePath, programFolder);
 
-    const auto flag = [](int state) { return std::to_string(state); };
-    const std::pair<std::string_view, std::string> writes[] = {
-        {"Favorite", mode},
-        {"Comma", flag(panel.comma)},
-        {"TextComma", panel.commaText},
-        {"Point", flag(panel.point)},
-        {"TextPoint", panel.pointText},
-        {"Espace", flag(panel.espace)},
-        {"Vowels", flag(panel.vowels)},
-        {"CantVowels", panel.vowelCount},
-        {"Caps", flag(panel.caps)},
-        {"On", flag(panel.on)},
-        {"StartMinimized", flag(prefs.startMinimized)},
-        {"NoClose", flag(prefs.noClose)},
-        {"AskClose", flag(prefs.askClose)},
-        {"HideWin", flag(prefs.hideWin)},
-        {"F12", prefs.f12},
-    };
-    for (const auto& [key, text] : writes) WriteNamedSetting(store, key, text);
+    // The registration's keys come first in the table; the others follow in its order.
+    for (const SettingKey& key : SettingKeys())
+        if (const auto text = SavedText(key, panel, prefs))
+            WriteNamedSetting(store, key.name, *text);
     return registration.failure;
 }
 
@@ -218,10 +228,7 @@ const std::array<PrefHoverRow, 5>& PreferencesHoverTable() noexcept {
 }
 
 int PreferencesHoverMessage(std::optional<PrefControl> under) noexcept {
-    if (under)
-        for (const PrefHoverRow& row : kHover)
-            if (row.control == *under) return row.message;
-    return kPreferencesGeneralHint;
+    return HoverMessage<PrefHoverRow>(kHover, under, kPreferencesGeneralHint);
 }
 
 }  // namespace vx

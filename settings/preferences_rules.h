@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "main_window_rules.h"
+#include "settings_keys.h"
 #include "settings_store.h"
 
 namespace vx {
@@ -27,19 +28,28 @@ inline constexpr std::size_t kPersonalTextLimit = 25;  // txtPers(i)
 
 // ---- Load -------------------------------------------------------------------------------------
 
-// frmPreferencias' own values: check boxes 0 unchecked, 1 checked.
-struct PreferencesValues {
-    int startWin = 0;        // chkWin
-    int startMinimized = 0;  // chkMini
-    int noClose = 0;         // chkCie
-    int askClose = 1;        // chkAdver
-    int hideWin = 0;         // chkOcultar
-    std::string f12;         // txtF12
+// The stored values of the keys the window shows (SettingKey::form), each with its default. Any
+// stored number other than 0 checks its box; a text that is no whole number throws
+// AppError(kErrTypeMismatch) naming the key.
+PreferencesValues ReadPreferences(SettingsStore& store);
+
+// The window's controls bound to keys (SettingKey::control): check boxes for a state, text boxes
+// for a text.
+class PreferencesForm {
+  public:
+    virtual bool Checked(PrefControl control) const = 0;
+    virtual void SetChecked(PrefControl control, bool checked) = 0;
+    virtual std::string Text(PrefControl control) const = 0;
+    virtual void SetText(PrefControl control, const std::string& text) = 0;
+
+  protected:
+    ~PreferencesForm() = default;
 };
 
-// The stored values, each with its default. Any stored number other than 0 checks its box; a
-// text that is no whole number throws AppError(kErrTypeMismatch) naming the key.
-PreferencesValues ReadPreferences(SettingsStore& store);
+// Every bound control shows its value (a state other than 0 checks its box).
+void ShowPreferences(const PreferencesValues& values, PreferencesForm& form);
+// The values as the bound controls hold them (a checked box is 1).
+PreferencesValues PreferencesOf(const PreferencesForm& form);
 
 // ---- Start with Windows -----------------------------------------------------------------------
 
@@ -64,14 +74,15 @@ std::string RunValueData(std::string_view exePath);
 
 // ---- Save -------------------------------------------------------------------------------------
 
-// Writes every key, changed or not, in this order: the registration, then StartWin (what really
-// happened) and Patch (`programFolder` when registered, else ""), Favorite, the panel's Comma,
-// TextComma, Point, TextPoint, Espace, Vowels, CantVowels, Caps, On, then StartMinimized,
-// NoClose, AskClose, HideWin, F12. Language is not written. A failing write throws AppError
-// naming its key; the keys before it stay written. When StartWin or Patch cannot be written, the
-// registration is put back as the stored StartWin still says, so that the Run value and the
-// settings agree; should that fail too, the error says which of them is wrong. Returns the
-// registration's failure text (empty when none), for the window to show after the save.
+// Writes every key, changed or not, in the order of SettingKeys(): the registration, then StartWin
+// (what really happened) and Patch (`programFolder` when registered, else ""), Favorite, the
+// panel's Comma, TextComma, Point, TextPoint, Espace, Vowels, CantVowels, Caps, On, then
+// StartMinimized, NoClose, AskClose, HideWin, F12. Language and GuardPasswords are not written. A
+// failing write throws AppError naming its key; the keys before it stay written. When StartWin or
+// Patch cannot be written, the registration is put back as the stored StartWin still says, so that
+// the Run value and the settings agree; should that fail too, the error says which of them is
+// wrong. Returns the registration's failure text (empty when none), for the window to show after
+// the save.
 std::string SavePreferences(SettingsStore& store, const PanelSnapshot& panel,
                             const PreferencesValues& prefs, RunRegistration& run,
                             const std::string& exePath, const std::string& programFolder);
@@ -87,21 +98,6 @@ std::string FollowMovedProgram(SettingsStore& store, RunRegistration& run,
 
 // ---- Language texts and hover help ------------------------------------------------------------
 
-enum class PrefControl {
-    Window,
-    chkWin,
-    chkMini,
-    chkCie,
-    chkAdver,
-    chkOcultar,
-    txtTitle,
-    txtF12,
-    lblGuardar,
-    lblLang,
-    lblCerrar,
-    lblAyuda,
-    Count
-};
 enum class PrefProperty { Caption, Tooltip };  // Caption: the window's, a control's caption or text
 
 struct PrefTextStep {

@@ -1,39 +1,62 @@
 #include "settings_keys.h"
 
 #include <charconv>
+#include <limits>
 
 #include "app_error.h"
 
 namespace vx {
 namespace {
 
-constexpr std::array<SettingKey, 19> kKeys{{
-    {"StartWin", SettingKind::Flag, "0"},
-    {"Patch", SettingKind::Text, ""},  // the reader at main-window load uses the program's folder
-    {"Favorite", SettingKind::Number, "3"},
-    {"Comma", SettingKind::Flag, "1"},
-    {"TextComma", SettingKind::Text, ",.,"},
-    {"Point", SettingKind::Flag, "1"},
-    {"TextPoint", SettingKind::Text, "#:!;"},
-    {"Espace", SettingKind::Flag, "0"},
-    {"Vowels", SettingKind::Flag, "0"},
-    {"CantVowels", SettingKind::Text, "2"},
-    {"Caps", SettingKind::Flag, "0"},
-    {"On", SettingKind::Flag, "1"},
-    {"StartMinimized", SettingKind::Flag, "0"},
-    {"NoClose", SettingKind::Flag, "0"},
-    {"AskClose", SettingKind::Flag, "1"},  // 1 for the preferences and the close box, else 0
-    {"HideWin", SettingKind::Flag, "0"},
-    {"F12", SettingKind::Text, kDefaultAutoText},
-    {"Language", SettingKind::Number, "-1"},     // written by the language window only
-    {"GuardPasswords", SettingKind::Flag, "1"},  // written by no window: the user's own edit
-}};
+using K = SettingKind;
+using S = SettingSource;
+using C = PrefControl;
+using Panel = PanelSnapshot;
+using Prefs = PreferencesValues;
+constexpr long long kAny = std::numeric_limits<long long>::max();
 
-const SettingKey& Key(std::string_view name) {
-    for (const auto& k : kKeys)
-        if (k.name == name) return k;
-    throw AppError(kErrUnexpected, "Unknown setting \"" + std::string(name) + "\"");
+// The rows' shapes: a check box or a text of the main window's panel, a check box or a text of
+// the preferences window.
+constexpr SettingKey PanelBox(std::string_view name, std::string_view def, int Panel::*state) {
+    return {name, K::CheckBox, def, 0, 2, S::Panel, {state, nullptr}};
 }
+constexpr SettingKey PanelText(std::string_view name, std::string_view def,
+                               std::string Panel::*text) {
+    return {name, K::Text, def, 0, 0, S::Panel, {nullptr, text}};
+}
+constexpr SettingKey PrefsBox(std::string_view name, std::string_view def, int Prefs::*state,
+                              PrefControl control, SettingSource source = S::Preferences) {
+    return {name, K::Flag, def, 0, 0, source, {}, {state, nullptr}, control};
+}
+constexpr SettingKey PrefsText(std::string_view name, std::string_view def,
+                               std::string Prefs::*text, PrefControl control) {
+    return {name, K::Text, def, 0, 0, S::Preferences, {}, {nullptr, text}, control};
+}
+
+constexpr std::array<SettingKey, 19> kKeys{{
+    // Written as the Run registration turned out; the box asks for it.
+    PrefsBox("StartWin", "0", &Prefs::startWin, C::chkWin, S::Registration),
+    // The main window's load takes the program's folder for a missing Patch.
+    {"Patch", K::Text, "", 0, 0, S::Registration},
+    {"Favorite", K::Number, "3", 0, 255, S::Mode},
+    PanelBox("Comma", "1", &Panel::comma),
+    PanelText("TextComma", ",.,", &Panel::commaText),
+    PanelBox("Point", "1", &Panel::point),
+    PanelText("TextPoint", "#:!;", &Panel::pointText),
+    PanelBox("Espace", "0", &Panel::espace),
+    PanelBox("Vowels", "0", &Panel::vowels),
+    PanelText("CantVowels", "2", &Panel::vowelCount),
+    PanelBox("Caps", "0", &Panel::caps),
+    PanelBox("On", "1", &Panel::on),
+    PrefsBox("StartMinimized", "0", &Prefs::startMinimized, C::chkMini),
+    PrefsBox("NoClose", "0", &Prefs::noClose, C::chkCie),
+    // 1 for the preferences and the close box; every other close defaults to 0 (DecideClose).
+    PrefsBox("AskClose", "1", &Prefs::askClose, C::chkAdver),
+    PrefsBox("HideWin", "0", &Prefs::hideWin, C::chkOcultar),
+    PrefsText("F12", kDefaultAutoText, &Prefs::f12, C::txtF12),
+    {"Language", K::Number, "-1", -kAny - 1, kAny},  // written by the language window only
+    {"GuardPasswords", K::Flag, "1"},                // written by no window: the user's own edit
+}};
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t';
@@ -43,6 +66,16 @@ AppError Mismatch(std::string_view key, std::string_view text, std::string_view 
     return AppError(kErrTypeMismatch, "Type mismatch: setting \"" + std::string(key) + "\" holds " +
                                           QuoteStoredValue(text) + ", not " +
                                           std::string(expected));
+}
+
+constexpr std::string_view kCheckBoxExpected = "a check-box value 0, 1 or 2";
+
+// A whole number within min..max, else AppError(kErrTypeMismatch) saying what was expected.
+long long InRange(std::string_view key, std::string_view text, long long min, long long max,
+                  std::string_view expected) {
+    const long long n = ToWholeNumber(key, text);
+    if (n < min || n > max) throw Mismatch(key, text, expected);
+    return n;
 }
 
 }  // namespace
@@ -76,17 +109,45 @@ bool ReadFlagSetting(SettingsStore& store, std::string_view key, bool defaultOn)
 int ReadCheckBoxSetting(SettingsStore& store, std::string_view key, int defaultValue) {
     const auto stored = store.Read(key);
     if (!stored) return defaultValue;
-    const long long n = ToWholeNumber(key, *stored);
-    if (n < 0 || n > 2) throw Mismatch(key, *stored, "a check-box value 0, 1 or 2");
-    return static_cast<int>(n);
+    return static_cast<int>(InRange(key, *stored, 0, 2, kCheckBoxExpected));
 }
 
 TransformMode ReadFavoriteMode(SettingsStore& store) {
-    const auto stored = store.Read("Favorite");
-    if (!stored) return TransformMode::AlternatingCase;
-    const long long n = ToWholeNumber("Favorite", *stored);
-    if (n < 0 || n > 255) throw Mismatch("Favorite", *stored, "a number from 0 to 255");
-    return ModeFromNumber(n);
+    return ModeFromNumber(ReadSettingNumber(store, "Favorite"));
+}
+
+const SettingKey& SettingKeyOf(std::string_view name) {
+    for (const auto& k : kKeys)
+        if (k.name == name) return k;
+    throw AppError(kErrUnexpected, "Unknown setting \"" + std::string(name) + "\"");
+}
+
+long long ReadSettingNumber(SettingsStore& store, std::string_view key) {
+    const SettingKey& row = SettingKeyOf(key);
+    std::optional<std::string> stored;
+    try {
+        stored = store.Read(key);
+    } catch (const AppError& e) {
+        throw NamingKey(e, key);
+    }
+    const std::string_view text = stored ? std::string_view(*stored) : row.defaultText;
+    switch (row.kind) {
+        case SettingKind::Flag:
+            return ToWholeNumber(key, text);
+        case SettingKind::CheckBox:
+            return InRange(key, text, row.min, row.max, kCheckBoxExpected);
+        case SettingKind::Number:
+            return InRange(
+                key, text, row.min, row.max,
+                "a number from " + std::to_string(row.min) + " to " + std::to_string(row.max));
+        case SettingKind::Text:
+            break;
+    }
+    throw AppError(kErrUnexpected, "Setting " + QuoteStoredValue(key) + " is no number");
+}
+
+std::string ReadSettingText(SettingsStore& store, std::string_view key) {
+    return ReadNamedSetting(store, key, SettingKeyOf(key).defaultText);
 }
 
 long long ReadLanguageSetting(SettingsStore& store) {
@@ -94,7 +155,7 @@ long long ReadLanguageSetting(SettingsStore& store) {
 }
 
 std::string ReadAutoTextSetting(SettingsStore& store) {
-    return store.ReadSetting("F12", Key("F12").defaultText);
+    return store.ReadSetting("F12", DefaultOf("F12"));
 }
 
 // Leaving password boxes alone is a safety: only a stored 0 turns it off.
@@ -143,11 +204,11 @@ std::string ReadNamedSetting(SettingsStore& store, std::string_view key,
 }
 
 std::string_view DefaultOf(std::string_view key) {
-    return Key(key).defaultText;
+    return SettingKeyOf(key).defaultText;
 }
 
 int DefaultCheckBox(std::string_view key) {
-    return static_cast<int>(ToWholeNumber(key, Key(key).defaultText));
+    return static_cast<int>(ToWholeNumber(key, DefaultOf(key)));
 }
 
 }  // namespace vx

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,18 +14,100 @@
 
 namespace vx {
 
-enum class SettingKind { Flag, Number, Text };
+// How a key's stored text converts.
+enum class SettingKind {
+    Flag,      // a whole number; each reader says which numbers mean "on"
+    Number,    // a whole number within the key's range
+    CheckBox,  // a check-box state 0, 1 or 2
+    Text,      // taken as it is
+};
+
+// The two forms the preferences save stores: the main window's panel and the preferences window.
+
+// The raw states of the panel's controls as the window reads them.
+struct PanelSnapshot {
+    int on = 1;        // chkOn: 0 unchecked, 1 checked, 2 grayed
+    int selected = 3;  // number of the selected option, 0 when none is selected
+    int comma = 1;
+    std::string commaText = ",.,";
+    int point = 1;
+    std::string pointText = "#:!;";
+    int espace = 0;
+    int vowels = 0;
+    std::string vowelCount = "2";  // text of txtNum
+    int caps = 0;
+    bool capsShown = false;  // chkMayuROT visible
+};
+
+// frmPreferencias' own values: check boxes 0 unchecked, 1 checked.
+struct PreferencesValues {
+    int startWin = 0;        // chkWin
+    int startMinimized = 0;  // chkMini
+    int noClose = 0;         // chkCie
+    int askClose = 1;        // chkAdver
+    int hideWin = 0;         // chkOcultar
+    std::string f12;         // txtF12
+};
+
+// frmPreferencias' controls (the window itself first); their order is the form's tab order.
+enum class PrefControl {
+    Window,
+    chkWin,
+    chkMini,
+    chkCie,
+    chkAdver,
+    chkOcultar,
+    txtTitle,
+    txtF12,
+    lblGuardar,
+    lblLang,
+    lblCerrar,
+    lblAyuda,
+    Count
+};
+
+// Where the preferences save takes a key's value from.
+enum class SettingSource {
+    Registration,  // StartWin and Patch: what the Run registration achieved, written first
+    Mode,          // the panel's selected option (SavedModeNumber)
+    Panel,         // a field of the main window's panel
+    Preferences,   // a field of the preferences window
+    NotSaved,      // written by another window or by no window
+};
+
+// A field of a form that shows a key: a state (check box) or a text. Null members: none.
+template <typename Form>
+struct SettingField {
+    int Form::*state = nullptr;
+    std::string Form::*text = nullptr;
+    constexpr bool Bound() const noexcept { return state != nullptr || text != nullptr; }
+};
 
 struct SettingKey {
-    std::string_view name;
+    std::string_view name;  // the value's name in the store
     SettingKind kind;
     std::string_view defaultText;  // the default of most readers (see the notes per key)
+    long long min = 0, max = 0;    // Number, CheckBox: the whole numbers that convert
+    SettingSource source = SettingSource::NotSaved;
+    SettingField<PanelSnapshot> panel{};     // Panel: the panel's field the save writes
+    SettingField<PreferencesValues> form{};  // the preferences window's field showing it
+    std::optional<PrefControl> control{};    // and the control that field belongs to
 };
 
 // Every key of section "Settings" except Personal0..Personal25: the seventeen the preferences
 // save writes, in its order, then Language (written by the language window) and GuardPasswords
-// (written by no window).
+// (written by no window). The main window's load, the preferences window and the save read their
+// keys, defaults, conversions and fields here.
 const std::array<SettingKey, 19>& SettingKeys() noexcept;
+// The row of `name` (throws AppError(kErrUnexpected) for a name the table does not have).
+const SettingKey& SettingKeyOf(std::string_view name);
+
+// The stored whole number of a Flag, Number or CheckBox key converted as the table says, or the
+// table's default when the key is missing. A text that does not convert, or a number outside the
+// key's range, throws AppError(kErrTypeMismatch); every error names the key.
+long long ReadSettingNumber(SettingsStore& store, std::string_view key);
+// The stored text of a key, or the table's default; a failing read names the key.
+std::string ReadSettingText(SettingsStore& store, std::string_view key);
 
 // Converts a stored text to a whole number, or throws AppError(kErrTypeMismatch) naming the key.
 long long ToWholeNumber(std::string_view key, std::string_view text);

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string_view>
 
 namespace vx {
@@ -52,5 +54,16 @@ struct PixelRect {
 // A window of the given pixel size centred on a screen of the given pixel size, at `dpi`.
 PixelRect CentredPlacement(int screenWidth, int screenHeight, int width, int height,
                            unsigned dpi) noexcept;
+
+// The hover help of a window: the message of the row for the control under the pointer (rows
+// with `control` and `message`), else the window's general hint.
+template <typename Row, typename Control>
+constexpr int HoverMessage(std::span<const Row> rows, std::optional<Control> under,
+                           int general) noexcept {
+    if (under)
+        for (const Row& row : rows)
+            if (row.control == *under) return row.message;
+    return general;
+}
 
 }  // namespace vx

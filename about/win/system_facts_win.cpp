@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app_error.h"
+#include "registry.h"
 #include "win_util.h"
 
 namespace vx::win {
@@ -79,22 +80,8 @@ std::string ReadKey(std::wstring_view path) {
     const std::wstring subKey(path.substr(firstSlash + 1, lastSlash - firstSlash - 1));
     const std::wstring valueName(path.substr(lastSlash + 1));
 
-    HKEY opened = nullptr;
-    if (RegOpenKeyExW(root, subKey.c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS) return {};
-    const OwnedKey key(opened);
-    DWORD type = 0;
-    DWORD bytes = 0;
-    if (RegQueryValueExW(key.Get(), valueName.c_str(), nullptr, &type, nullptr, &bytes) !=
-            ERROR_SUCCESS ||
-        (type != REG_SZ && type != REG_EXPAND_SZ))
-        return {};
-    std::wstring text(bytes / sizeof(wchar_t) + 1, L'\0');
-    bytes = static_cast<DWORD>(text.size() * sizeof(wchar_t));
-    if (RegQueryValueExW(key.Get(), valueName.c_str(), nullptr, &type,
-                         reinterpret_cast<BYTE*>(text.data()), &bytes) != ERROR_SUCCESS)
-        return {};
-    text.resize(wcsnlen(text.c_str(), text.size()));  // up to the first NUL
-    return Narrow(text);
+    const auto text = ReadRegistryText(root, subKey, valueName);
+    return text ? Narrow(*text) : std::string();
 }
 
 SystemFacts GatherSystemFacts(HWND window, bool soundCard) {

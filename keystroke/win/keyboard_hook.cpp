@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <exception>
 #include <memory>
 
 #include "app_error.h"
 #include "hook_watchdog.h"
 #include "keyboard_pipeline.h"
+#include "registry.h"
 #include "win_util.h"
 
 namespace vx::win {
@@ -245,24 +247,16 @@ std::uint32_t SystemHookTimeout() noexcept {
     if (const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
         ntdll && GetProcAddress(ntdll, "wine_get_version"))
         return 2000;
-    DWORD value = 0;
-    DWORD size = sizeof value;
-    DWORD type = 0;
-    HKEY key = nullptr;
     std::uint32_t timeout = 300;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, KEY_QUERY_VALUE, &key) ==
-        ERROR_SUCCESS) {
-        wchar_t text[16] = {};
-        DWORD textSize = sizeof text - sizeof(wchar_t);
-        if (RegQueryValueExW(key, L"LowLevelHooksTimeout", nullptr, &type,
-                             reinterpret_cast<BYTE*>(&value), &size) == ERROR_SUCCESS &&
-            type == REG_DWORD && value > 0)
-            timeout = value;
-        else if (RegQueryValueExW(key, L"LowLevelHooksTimeout", nullptr, &type,
-                                  reinterpret_cast<BYTE*>(text), &textSize) == ERROR_SUCCESS &&
-                 type == REG_SZ && _wtoi(text) > 0)
-            timeout = static_cast<std::uint32_t>(_wtoi(text));
-        RegCloseKey(key);
+    try {
+        const RegistryValue value =
+            RegistryKey(HKEY_CURRENT_USER, L"Control Panel\\Desktop").Read(L"LowLevelHooksTimeout");
+        if (const auto number = RegistryDword(value); number && *number > 0)
+            timeout = *number;
+        else if (const auto text = RegistryText(value); text && _wtoi(text->c_str()) > 0)
+            timeout = static_cast<std::uint32_t>(_wtoi(text->c_str()));
+    } catch (const std::exception&) {
+        // No memory for the value: the system's default.
     }
     return std::min<std::uint32_t>(timeout, 1000);
 }

@@ -27,117 +27,48 @@ constexpr FontDef kSaveGlyph{"Wingdings", 3600, false, false};
 constexpr FontDef kLanguageGlyph{"Webdings", 3225, false, false};
 constexpr FontDef kCloseGlyph{"Webdings", 3600, false, false};
 
+// A row whose caption comes from the language texts; check boxes stack from `top`; a glyph
+// button's caption is its symbol-font glyph.
+constexpr FormControl Row(PrefControl c, std::string_view name, FormKind kind, RectTwips rect,
+                          FontDef font, int limit = 0) {
+    FormControl row{};
+    row.id = Id(c);
+    row.name = name;
+    row.kind = kind;
+    row.rect = rect;
+    row.font = font;
+    row.limit = limit;
+    return row;
+}
+constexpr FormControl CheckBoxRow(PrefControl c, std::string_view name, int top) {
+    return Row(c, name, FormKind::CheckBox, {180, top, 3300, 450}, kCheckFont);
+}
+constexpr FormControl GlyphRow(PrefControl c, std::string_view name, int left,
+                               std::string_view glyph, FontDef font, SymbolFont symbol,
+                               int picture) {
+    FormControl row = Row(c, name, FormKind::GlyphButton, {left, 3330, 840, 780}, font);
+    row.caption = glyph;
+    row.symbol = symbol;
+    row.glyphPicture = picture;
+    return row;
+}
+
 constexpr FormControl kControls[] = {
-    {Id(PrefControl::chkWin),
-     "chkWin",
-     FormKind::CheckBox,
-     {180, 120, 3300, 450},
-     "",
-     kCheckFont,
-     SymbolFont::None,
-     0,
-     0,
-     false},
-    {Id(PrefControl::chkMini),
-     "chkMini",
-     FormKind::CheckBox,
-     {180, 570, 3300, 450},
-     "",
-     kCheckFont,
-     SymbolFont::None,
-     0,
-     0,
-     false},
-    {Id(PrefControl::chkCie),
-     "chkCie",
-     FormKind::CheckBox,
-     {180, 1020, 3300, 450},
-     "",
-     kCheckFont,
-     SymbolFont::None,
-     0,
-     0,
-     false},
-    {Id(PrefControl::chkAdver),
-     "chkAdver",
-     FormKind::CheckBox,
-     {180, 1470, 3300, 450},
-     "",
-     kCheckFont,
-     SymbolFont::None,
-     0,
-     0,
-     false},
-    {Id(PrefControl::chkOcultar),
-     "chkOcultar",
-     FormKind::CheckBox,
-     {180, 1920, 3300, 450},
-     "",
-     kCheckFont,
-     SymbolFont::None,
-     0,
-     0,
-     false},
-    {Id(PrefControl::txtTitle),
-     "txtTitle",
-     FormKind::Heading,
-     {120, 2430, 3360, 345},
-     "",
-     kNarrowFont,
-     SymbolFont::None,
-     0,
-     0,
-     false},
-    {Id(PrefControl::txtF12),
-     "txtF12",
-     FormKind::TextBox,
-     {120, 2790, 3360, 345},
-     "",
-     kNarrowFont,
-     SymbolFont::None,
-     0,
-     static_cast<int>(kAutoTextLimit),
-     false},
-    {Id(PrefControl::lblGuardar),
-     "lblGuardar",
-     FormKind::GlyphButton,
-     {420, 3330, 840, 780},
-     "<",
-     kSaveGlyph,
-     SymbolFont::Wingdings,
-     IDI_GLYPH_SAVE,
-     0,
-     false},
-    {Id(PrefControl::lblLang),
-     "lblLang",
-     FormKind::GlyphButton,
-     {1380, 3330, 840, 780},
-     "_",
-     kLanguageGlyph,
-     SymbolFont::Webdings,
-     IDI_GLYPH_LANGUAGE,
-     0,
-     false},
-    {Id(PrefControl::lblCerrar),
-     "lblCerrar",
-     FormKind::GlyphButton,
-     {2340, 3330, 840, 780},
-     "r",
-     kCloseGlyph,
-     SymbolFont::Webdings,
-     IDI_GLYPH_CLOSE,
-     0,
-     false},
-    {Id(PrefControl::lblAyuda),
-     "lblAyuda",
-     FormKind::HelpLabel,
-     {240, 4380, 3120, 1440},
-     "",
-     kHelpFont,
-     SymbolFont::None,
-     0,
-     0,
-     false},
+    CheckBoxRow(PrefControl::chkWin, "chkWin", 120),
+    CheckBoxRow(PrefControl::chkMini, "chkMini", 570),
+    CheckBoxRow(PrefControl::chkCie, "chkCie", 1020),
+    CheckBoxRow(PrefControl::chkAdver, "chkAdver", 1470),
+    CheckBoxRow(PrefControl::chkOcultar, "chkOcultar", 1920),
+    Row(PrefControl::txtTitle, "txtTitle", FormKind::Heading, {120, 2430, 3360, 345}, kNarrowFont),
+    Row(PrefControl::txtF12, "txtF12", FormKind::TextBox, {120, 2790, 3360, 345}, kNarrowFont,
+        static_cast<int>(kAutoTextLimit)),
+    GlyphRow(PrefControl::lblGuardar, "lblGuardar", 420, "<", kSaveGlyph, SymbolFont::Wingdings,
+             IDI_GLYPH_SAVE),
+    GlyphRow(PrefControl::lblLang, "lblLang", 1380, "_", kLanguageGlyph, SymbolFont::Webdings,
+             IDI_GLYPH_LANGUAGE),
+    GlyphRow(PrefControl::lblCerrar, "lblCerrar", 2340, "r", kCloseGlyph, SymbolFont::Webdings,
+             IDI_GLYPH_CLOSE),
+    Row(PrefControl::lblAyuda, "lblAyuda", FormKind::HelpLabel, {240, 4380, 3120, 1440}, kHelpFont),
 };
 constexpr RectTwips kShaBotones[] = {{240, 3240, 3120, 960}};
 constexpr RectTwips kFraOpc[] = {{120, 4290, 3360, 1605}};
@@ -145,7 +76,7 @@ constexpr UINT_PTR kTmrMouse = 1;
 
 constexpr FormLook kLook{L"VexaglyphPreferencias", 3600, 6015, kControls, kShaBotones, kFraOpc};
 
-class PreferencesWindow final : public FormWindow {
+class PreferencesWindow final : public FormWindow, private PreferencesForm {
   public:
     PreferencesWindow(const SecondaryWindowContext& context)
         : FormWindow(context.instance, kLook), context_(context) {}
@@ -165,7 +96,7 @@ class PreferencesWindow final : public FormWindow {
             else if (step.property == PrefProperty::Tooltip)
                 SetTooltip(Id(step.control), text);
             else
-                SetText(Id(step.control), text);
+                SetText(step.control, text);
         }
     }
 
@@ -174,13 +105,17 @@ class PreferencesWindow final : public FormWindow {
         ApplyPreferencesTexts();
         SetTimer(hwnd_, kTmrMouse, 100, nullptr);
         SetInitialFocus(Id(PrefControl::chkWin));
-        const PreferencesValues v = ReadPreferences(context_.store);
-        SetChecked(Id(PrefControl::chkWin), v.startWin != 0);
-        SetChecked(Id(PrefControl::chkMini), v.startMinimized != 0);
-        SetChecked(Id(PrefControl::chkCie), v.noClose != 0);
-        SetChecked(Id(PrefControl::chkAdver), v.askClose != 0);
-        SetChecked(Id(PrefControl::chkOcultar), v.hideWin != 0);
-        SetText(Id(PrefControl::txtF12), v.f12);
+        ShowPreferences(ReadPreferences(context_.store), *this);
+    }
+
+    // PreferencesForm: the settings table's controls are this form's rows.
+    bool Checked(PrefControl c) const override { return FormWindow::Checked(Id(c)); }
+    void SetChecked(PrefControl c, bool checked) override {
+        FormWindow::SetChecked(Id(c), checked);
+    }
+    std::string Text(PrefControl c) const override { return FormWindow::Text(Id(c)); }
+    void SetText(PrefControl c, const std::string& text) override {
+        FormWindow::SetText(Id(c), text);
     }
 
     void OnClick(int id) override {
@@ -195,13 +130,7 @@ class PreferencesWindow final : public FormWindow {
     // The one save. A failing write has been reported by the guard when it throws; the window
     // then stays open so that the user can try again.
     void Save() {
-        PreferencesValues v;
-        v.startWin = Checked(Id(PrefControl::chkWin)) ? 1 : 0;
-        v.startMinimized = Checked(Id(PrefControl::chkMini)) ? 1 : 0;
-        v.noClose = Checked(Id(PrefControl::chkCie)) ? 1 : 0;
-        v.askClose = Checked(Id(PrefControl::chkAdver)) ? 1 : 0;
-        v.hideWin = Checked(Id(PrefControl::chkOcultar)) ? 1 : 0;
-        v.f12 = Text(Id(PrefControl::txtF12));
+        const PreferencesValues v = PreferencesOf(*this);
         RegistryRunRegistration run;
         const std::string exe = ExecutablePath();
         const std::string failure =

@@ -1,9 +1,9 @@
 #include "registry_store.h"
 
 #include <cstring>
-#include <vector>
 
 #include "app_error.h"
+#include "registry.h"
 #include "win_util.h"
 
 namespace vx::win {
@@ -37,56 +37,23 @@ AppError StoreError(const char* what, std::string_view key, LSTATUS status) {
 RegistrySettingsStore::RegistrySettingsStore(std::wstring keyPath) : keyPath_(std::move(keyPath)) {}
 
 std::optional<std::string> RegistrySettingsStore::Read(std::string_view key) {
-    HKEY raw = nullptr;
-    LSTATUS status = RegOpenKeyExW(HKEY_CURRENT_USER, keyPath_.c_str(), 0, KEY_QUERY_VALUE, &raw);
-    if (status == ERROR_FILE_NOT_FOUND) return std::nullopt;
-    if (status != ERROR_SUCCESS) throw StoreError("open the settings to read", key, status);
-    const OwnedKey hkey(raw);
+    const RegistryKey settings(HKEY_CURRENT_USER, keyPath_);
+    if (settings.Status() == ERROR_FILE_NOT_FOUND) return std::nullopt;
+    if (!settings) throw StoreError("open the settings to read", key, settings.Status());
 
-    const std::wstring name = Widen(key);
-    // The value may grow between the size query and the read; ask again until it fits.
-    std::vector<BYTE> data(256);
-    DWORD type = REG_NONE;
-    for (;;) {
-        DWORD size = static_cast<DWORD>(data.size());
-        status = RegQueryValueExW(hkey.Get(), name.c_str(), nullptr, &type, data.data(), &size);
-        if (status == ERROR_FILE_NOT_FOUND) return std::nullopt;
-        if (status == ERROR_MORE_DATA) {
-            data.resize(static_cast<std::size_t>(size) + sizeof(wchar_t));
-            continue;
-        }
-        if (status != ERROR_SUCCESS) throw StoreError("read", key, status);
-        data.resize(size);
-        break;
-    }
+    const RegistryValue value = settings.Read(Widen(key));
+    if (value.status == ERROR_FILE_NOT_FOUND) return std::nullopt;
+    if (value.status != ERROR_SUCCESS) throw StoreError("read", key, value.status);
 
-    switch (type) {
-        case REG_SZ:
-        case REG_EXPAND_SZ: {
-            std::wstring text(data.size() / sizeof(wchar_t), L'\0');
-            if (!text.empty()) std::memcpy(text.data(), data.data(), text.size() * sizeof(wchar_t));
-            if (const auto nul = text.find(L'\0'); nul != std::wstring::npos) text.resize(nul);
-            return Narrow(text);
-        }
-        case REG_DWORD:
-            if (data.size() == sizeof(DWORD)) {
-                DWORD n = 0;
-                std::memcpy(&n, data.data(), sizeof n);
-                return std::to_string(n);
-            }
-            break;
-        case REG_QWORD:
-            if (data.size() == sizeof(unsigned long long)) {
-                unsigned long long n = 0;
-                std::memcpy(&n, data.data(), sizeof n);
-                return std::to_string(n);
-            }
-            break;
-        default:
-            break;
+    if (const auto text = RegistryText(value)) return Narrow(*text);
+    if (const auto number = RegistryDword(value)) return std::to_string(*number);
+    if (value.type == REG_QWORD && value.data.size() == sizeof(unsigned long long)) {
+        unsigned long long n = 0;
+        std::memcpy(&n, value.data.data(), sizeof n);
+        return std::to_string(n);
     }
     throw AppError(kErrTypeMismatch, "Type mismatch: setting " + QuoteStoredValue(key) +
-                                         " is stored as " + TypeName(type) + ", not as text");
+                                         " is stored as " + TypeName(value.type) + ", not as text");
 }
 
 void RegistrySettingsStore::Write(std::string_view key, std::string_view text) {

@@ -2,9 +2,7 @@
 
 #include <windows.h>
 
-#include <cstring>
-#include <vector>
-
+#include "registry.h"
 #include "win_util.h"
 
 namespace vx::win {
@@ -40,30 +38,9 @@ long DeleteRunValue() {
 }
 
 std::optional<std::string> ReadRunValue() {
-    HKEY raw = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, kRunKeyPath, 0, KEY_QUERY_VALUE, &raw) != ERROR_SUCCESS)
-        return std::nullopt;
-    const OwnedKey key(raw);
-    // The value may grow between the size query and the read; ask again until it fits.
-    std::vector<BYTE> data(512);
-    DWORD type = REG_NONE;
-    for (;;) {
-        DWORD size = static_cast<DWORD>(data.size());
-        const LSTATUS status =
-            RegQueryValueExW(key.Get(), kRunValueName, nullptr, &type, data.data(), &size);
-        if (status == ERROR_MORE_DATA) {
-            data.resize(static_cast<std::size_t>(size) + sizeof(wchar_t));
-            continue;
-        }
-        if (status != ERROR_SUCCESS) return std::nullopt;
-        data.resize(size);
-        break;
-    }
-    if (type != REG_SZ && type != REG_EXPAND_SZ) return std::nullopt;
-    std::wstring text(data.size() / sizeof(wchar_t), L'\0');
-    if (!text.empty()) std::memcpy(text.data(), data.data(), text.size() * sizeof(wchar_t));
-    if (const auto nul = text.find(L'\0'); nul != std::wstring::npos) text.resize(nul);
-    return Narrow(text);
+    const auto text = ReadRegistryText(HKEY_CURRENT_USER, kRunKeyPath, kRunValueName);
+    if (!text) return std::nullopt;
+    return Narrow(*text);
 }
 
 std::string SystemErrorText(long code) {

@@ -2,6 +2,8 @@
 // the tables of texts and hover help.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -189,6 +191,118 @@ TEST(PreferencesSave, AFailingWriteNamesItsKeyAndKeepsTheEarlierOnes) {
     }
     EXPECT_EQ(store.order, std::vector<std::string>(kSaveOrder.begin(), kSaveOrder.begin() + 9));
     EXPECT_FALSE(store.memory.Read("Caps"));
+}
+
+// The controls of the window's form, kept by control.
+class FakeForm final : public PreferencesForm {
+  public:
+    bool Checked(PrefControl c) const override { return checked.at(c); }
+    void SetChecked(PrefControl c, bool on) override { checked[c] = on; }
+    std::string Text(PrefControl c) const override { return texts.at(c); }
+    void SetText(PrefControl c, const std::string& text) override { texts[c] = text; }
+    std::map<PrefControl, bool> checked;
+    std::map<PrefControl, std::string> texts;
+};
+
+// The main window as its load leaves it: each setter fills the panel's field.
+class PanelLoad final : public MainWindowLoadSink {
+  public:
+    PanelSnapshot panel;
+    void ApplyTexts() override {}
+    void SetMinimized() override {}
+    void SelectMode(int n) override { panel.selected = n; }
+    void SetComma(int s) override { panel.comma = s; }
+    void SetCommaText(const std::string& t) override { panel.commaText = t; }
+    void SetPoint(int s) override { panel.point = s; }
+    void SetPointText(const std::string& t) override { panel.pointText = t; }
+    void SetEspace(int s) override { panel.espace = s; }
+    void SetVowels(int s) override { panel.vowels = s; }
+    void SetVowelCount(const std::string& t, long long) override { panel.vowelCount = t; }
+    void SetCaps(int s) override { panel.caps = s; }
+    void SetOn(int s) override { panel.on = s; }
+    void ApplyActivationCaptions() override {}
+    void InstallHook(bool) override {}
+    void AddTrayIcon() override {}
+    void RefreshRunRegistration() override {}
+};
+
+TEST(PreferencesForm, EveryInputControlShowsExactlyOneKeyAndNothingElseShowsAny) {
+    const std::map<PrefControl, std::string_view> expected = {
+        {PrefControl::chkWin, "StartWin"},    {PrefControl::chkMini, "StartMinimized"},
+        {PrefControl::chkCie, "NoClose"},     {PrefControl::chkAdver, "AskClose"},
+        {PrefControl::chkOcultar, "HideWin"}, {PrefControl::txtF12, "F12"},
+    };
+    for (int i = 0; i < static_cast<int>(PrefControl::Count); ++i) {
+        const auto control = static_cast<PrefControl>(i);
+        std::vector<std::string_view> keys;
+        for (const SettingKey& k : SettingKeys())
+            if (k.control == control) keys.push_back(k.name);
+        const auto it = expected.find(control);
+        if (it == expected.end()) {
+            EXPECT_TRUE(keys.empty()) << i;
+        } else {
+            EXPECT_EQ(keys, std::vector<std::string_view>{it->second}) << i;
+        }
+    }
+    // A check box holds a state, the F12 box a text; no field is bound twice.
+    std::vector<int PreferencesValues::*> states;
+    std::vector<std::string PreferencesValues::*> texts;
+    for (const SettingKey& k : SettingKeys()) {
+        if (k.form.state) {
+            EXPECT_EQ(std::count(states.begin(), states.end(), k.form.state), 0) << k.name;
+            states.push_back(k.form.state);
+        }
+        if (k.form.text) {
+            EXPECT_EQ(std::count(texts.begin(), texts.end(), k.form.text), 0) << k.name;
+            texts.push_back(k.form.text);
+        }
+        if (k.control) {
+            EXPECT_EQ(k.form.text != nullptr, *k.control == PrefControl::txtF12);
+        }
+    }
+    EXPECT_EQ(states.size() + texts.size(), expected.size());
+}
+
+TEST(PreferencesSave, WritesEveryKeyTheTableSavesInItsOrder) {
+    std::vector<std::string> saved;
+    for (const SettingKey& k : SettingKeys())
+        if (k.source != SettingSource::NotSaved) saved.emplace_back(k.name);
+    RecordingStore store;
+    FakeRun run;
+    SavePreferences(store, PanelSnapshot{}, PreferencesValues{}, run, "C:\\V\\V.exe", "C:\\V");
+    EXPECT_EQ(store.order, saved);
+    EXPECT_EQ(store.order, kSaveOrder);
+}
+
+// Values unlike every default, loaded by the main window and shown by the preferences window,
+// come back unchanged from the save.
+TEST(PreferencesSave, LoadedValuesComeBackUnchangedFromTheSave) {
+    const std::map<std::string, std::string, std::less<>> stored = {
+        {"StartWin", "1"},       {"Patch", "C:\\V"},  {"Favorite", "9"},  {"Comma", "0"},
+        {"TextComma", "!?"},     {"Point", "2"},      {"TextPoint", "@"}, {"Espace", "1"},
+        {"Vowels", "2"},         {"CantVowels", "4"}, {"Caps", "1"},      {"On", "0"},
+        {"StartMinimized", "1"}, {"NoClose", "1"},    {"AskClose", "0"},  {"HideWin", "1"},
+        {"F12", "see you"},
+    };
+    ASSERT_EQ(stored.size(), kSaveOrder.size());
+    for (const SettingKey& k : SettingKeys())
+        if (stored.count(k.name)) {
+            EXPECT_NE(stored.find(k.name)->second, k.defaultText) << k.name;
+        }
+
+    MemorySettingsStore before;
+    before.values = stored;
+    PanelLoad window;
+    RunMainWindowLoad(before, window, "C:\\V");
+    FakeForm form;
+    ShowPreferences(ReadPreferences(before), form);
+
+    RecordingStore after;
+    FakeRun run;
+    EXPECT_EQ(
+        SavePreferences(after, window.panel, PreferencesOf(form), run, "C:\\V\\V.exe", "C:\\V"),
+        "");
+    EXPECT_EQ(after.memory.values, stored);
 }
 
 TEST(RunValueData, QuotesTheWholePath) {

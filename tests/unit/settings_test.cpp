@@ -1,10 +1,14 @@
 // The settings key table, the readers' defaults and the conversion of stored texts.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "error_of.h"
+#include "recording_store.h"
 #include "app_error.h"
 #include "settings_keys.h"
 #include "settings_store.h"
@@ -45,6 +49,104 @@ TEST(SettingsKeys, TableHoldsEveryKeyOnceInTheSaveOrderWithItsDefault) {
         if (k.kind == SettingKind::Flag) {
             EXPECT_TRUE(k.defaultText == "0" || k.defaultText == "1") << k.name;
         }
+}
+
+// The rows agree with themselves: a default that converts within its range, a field to save
+// from exactly where the save takes one, the registration's keys before all others.
+TEST(SettingsKeys, EveryRowConvertsItsDefaultAndBindsWhatItsSourceNeeds) {
+    bool otherSeen = false;
+    for (const SettingKey& k : SettingKeys()) {
+        SCOPED_TRACE(std::string(k.name));
+        MemorySettingsStore empty;
+        if (k.kind == SettingKind::Text) {
+            EXPECT_EQ(ReadSettingText(empty, k.name), k.defaultText);
+            EXPECT_EQ(ErrorOf([&] { ReadSettingNumber(empty, k.name); }), kErrUnexpected);
+        } else {
+            const long long n = ReadSettingNumber(empty, k.name);
+            EXPECT_EQ(n, ToWholeNumber(k.name, k.defaultText));
+            if (k.kind != SettingKind::Flag) {
+                EXPECT_TRUE(k.min <= n && n <= k.max);
+            }
+        }
+        if (k.kind == SettingKind::CheckBox) {
+            EXPECT_TRUE(k.min == 0 && k.max == 2);
+        }
+        EXPECT_EQ(k.panel.Bound(), k.source == SettingSource::Panel);
+        if (k.source == SettingSource::Preferences) {
+            EXPECT_TRUE(k.form.Bound());
+        }
+        EXPECT_EQ(k.form.Bound(), k.control.has_value()) << "a field needs its control";
+        EXPECT_FALSE(k.panel.state && k.panel.text);
+        EXPECT_FALSE(k.form.state && k.form.text);
+        // A state field holds a number: it must not be bound to a text key, nor a text field to a
+        // number.
+        if (k.panel.text || k.form.text) {
+            EXPECT_EQ(k.kind, SettingKind::Text);
+        }
+        if (k.panel.state || k.form.state) {
+            EXPECT_NE(k.kind, SettingKind::Text);
+        }
+        if (k.source == SettingSource::Registration) {
+            EXPECT_FALSE(otherSeen) << "the save writes the registration's keys first";
+        } else {
+            otherSeen = true;
+        }
+    }
+    EXPECT_EQ(SettingKeyOf("Caps").name, "Caps");
+    EXPECT_EQ(ErrorOf([] { SettingKeyOf("Capz"); }), kErrUnexpected);
+}
+
+// Every value stored where a number is expected is judged by its row: what does not convert, or
+// lies outside the row's range, is an error that names the key; so is a store that cannot read it.
+TEST(SettingsKeys, ABadStoredValueIsAnErrorNamingItsKey) {
+    for (const SettingKey& k : SettingKeys()) {
+        SCOPED_TRACE(std::string(k.name));
+        const std::string quoted = "\"" + std::string(k.name) + "\"";
+        std::vector<std::string> bad;
+        if (k.kind != SettingKind::Text) bad = {"x", "", "1.5"};
+        if (k.kind == SettingKind::CheckBox || k.kind == SettingKind::Number) {
+            using Limits = std::numeric_limits<long long>;
+            if (k.max < Limits::max()) bad.push_back(std::to_string(k.max + 1));
+            if (k.min > Limits::min()) bad.push_back(std::to_string(k.min - 1));
+        }
+        for (const std::string& text : bad) {
+            MemorySettingsStore store;
+            store.values[std::string(k.name)] = text;
+            try {
+                ReadSettingNumber(store, k.name);
+                ADD_FAILURE() << "converted \"" << text << "\"";
+            } catch (const AppError& e) {
+                EXPECT_EQ(e.number(), kErrTypeMismatch) << text;
+                EXPECT_NE(std::string(e.what()).find(quoted), std::string::npos) << e.what();
+            }
+        }
+        test::RecordingStore unreadable;
+        unreadable.unreadable = {std::string(k.name)};
+        try {
+            if (k.kind == SettingKind::Text)
+                ReadSettingText(unreadable, k.name);
+            else
+                ReadSettingNumber(unreadable, k.name);
+            ADD_FAILURE() << "read";
+        } catch (const AppError& e) {
+            EXPECT_NE(std::string(e.what()).find(quoted), std::string::npos) << e.what();
+        }
+    }
+    MemorySettingsStore store;
+    store.values = {{"Caps", "3"}, {"Favorite", "-1"}};
+    const struct {
+        const char* key;
+        const char* expected;
+    } ranges[] = {{"Caps", "not a check-box value 0, 1 or 2"},
+                  {"Favorite", "not a number from 0 to 255"}};
+    for (const auto& r : ranges) {
+        try {
+            ReadSettingNumber(store, r.key);
+            ADD_FAILURE() << r.key;
+        } catch (const AppError& e) {
+            EXPECT_NE(std::string(e.what()).find(r.expected), std::string::npos) << e.what();
+        }
+    }
 }
 
 TEST(SettingsKeys, FirstRunWorksFromTheDefaultsAndWritesNothing) {

@@ -12,6 +12,7 @@
 
 #include "preferences_rules.h"
 #include "secondary_windows.h"
+#include "settings_keys.h"
 #include "string_catalog.h"
 #include "text_fit.h"
 #include "win_util.h"
@@ -126,6 +127,30 @@ TEST(FormLayout, EveryPersonalBoxShowsAFullEntryAtEachDpi) {
             }
         }
     EXPECT_EQ(checked, 3 * 26);
+}
+
+// The settings table names the preferences window's controls; each is the form's row at that place
+// and of the kind its field needs: a check box for a state, a text box for a text.
+TEST(FormLayout, EveryPreferencesKeyIsShownByAControlOfItsKind) {
+    const FormLook& preferences = PreferencesLook();
+    int bound = 0;
+    for (const SettingKey& key : SettingKeys()) {
+        if (!key.control) continue;
+        ++bound;
+        const auto id = static_cast<std::size_t>(static_cast<int>(*key.control) - 1);
+        ASSERT_LT(id, preferences.controls.size()) << key.name;
+        const FormControl& c = preferences.controls[id];
+        EXPECT_EQ(c.id, static_cast<int>(id)) << key.name;
+        EXPECT_EQ(c.kind, key.form.state ? FormKind::CheckBox : FormKind::TextBox) << key.name;
+    }
+    EXPECT_EQ(bound, 6);
+    // The rows stand in PrefControl's order, which the texts and the hover help name them by.
+    const std::string_view names[] = {"chkWin",     "chkMini",   "chkCie",  "chkAdver",
+                                      "chkOcultar", "txtTitle",  "txtF12",  "lblGuardar",
+                                      "lblLang",    "lblCerrar", "lblAyuda"};
+    ASSERT_EQ(preferences.controls.size(), std::size(names));
+    for (std::size_t i = 0; i < std::size(names); ++i)
+        EXPECT_EQ(preferences.controls[i].name, names[i]);
 }
 
 }  // namespace

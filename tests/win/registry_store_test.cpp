@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app_error.h"
+#include "registry_fixture.h"
 #include "registry_store.h"
 #include "settings_keys.h"
 #include "win_util.h"
@@ -24,13 +25,7 @@ class RegistryStoreTest : public ::testing::Test {
 
     // Stores a raw value of any type, bypassing the store.
     void PutRaw(const wchar_t* name, DWORD type, const void* data, DWORD size) {
-        HKEY raw = nullptr;
-        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE,
-                                  nullptr, &raw, nullptr),
-                  ERROR_SUCCESS);
-        const OwnedKey key(raw);
-        ASSERT_EQ(RegSetValueExW(key.Get(), name, 0, type, static_cast<const BYTE*>(data), size),
-                  ERROR_SUCCESS);
+        test::PutRawValue(path, name, type, data, size);
     }
 
     // The raw value as the registry holds it: type and UTF-16 text.
