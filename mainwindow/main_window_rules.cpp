@@ -43,10 +43,6 @@ TransformSettings ToTransformSettings(const PanelSnapshot& panel) {
     return s;
 }
 
-int SavedModeNumber(const PanelSnapshot& panel) noexcept {
-    return panel.selected >= 1 && panel.selected <= kModeCount ? panel.selected : 3;
-}
-
 // ---- Activation display ---------------------------------------------------------------------
 
 ActivationDisplay ActivationDisplayFor(int onState) noexcept {

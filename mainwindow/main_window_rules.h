@@ -38,8 +38,6 @@ ModeControlStates SelectModeStates(int n) noexcept;
 
 // What the key handler reads: the panel at this moment.
 TransformSettings ToTransformSettings(const PanelSnapshot& panel);
-// The mode number the preferences save stores: the selected option, 3 when none.
-int SavedModeNumber(const PanelSnapshot& panel) noexcept;
 
 // ---- Activation display ---------------------------------------------------------------------
 

@@ -9,7 +9,6 @@
 #include <string>
 #include <string_view>
 
-#include "main_window_rules.h"
 #include "settings_keys.h"
 #include "settings_store.h"
 

@@ -211,4 +211,8 @@ int DefaultCheckBox(std::string_view key) {
     return static_cast<int>(ToWholeNumber(key, DefaultOf(key)));
 }
 
+int SavedModeNumber(const PanelSnapshot& panel) noexcept {
+    return panel.selected >= 1 && panel.selected <= kModeCount ? panel.selected : 3;
+}
+
 }  // namespace vx

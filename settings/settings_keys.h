@@ -39,6 +39,9 @@ struct PanelSnapshot {
     bool capsShown = false;  // chkMayuROT visible
 };
 
+// The mode number the preferences save stores: the selected option, 3 when none.
+int SavedModeNumber(const PanelSnapshot& panel) noexcept;
+
 // frmPreferencias' own values: check boxes 0 unchecked, 1 checked.
 struct PreferencesValues {
     int startWin = 0;        // chkWin

@@ -22,7 +22,7 @@
 #include "module_player.h"
 #include "program_version_win.h"
 #include "resource_ids.h"
-#include "secondary_windows.h"
+#include "about_window.h"
 #include "string_catalog.h"
 #include "system_facts_win.h"
 #include "system_report.h"

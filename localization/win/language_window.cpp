@@ -7,7 +7,7 @@
 #include "language_rules.h"
 #include "modal_window.h"
 #include "resource_ids.h"
-#include "secondary_windows.h"
+#include "language_window.h"
 #include "string_catalog.h"
 
 namespace vx::win {
@@ -87,7 +87,6 @@ class LanguageWindow final : public FormWindow {
     void Accept() {
         AcceptLanguage(context_.store, selected_);
         if (context_.relabelOwner) context_.relabelOwner();
-        ApplyPreferencesTexts();
         Close();
     }
 

@@ -14,7 +14,10 @@
 #include "modal_window.h"
 #include "program_path.h"
 #include "run_registration.h"
-#include "secondary_windows.h"
+#include "about_window.h"
+#include "language_window.h"
+#include "personal_window.h"
+#include "preferences_window.h"
 #include "settings_keys.h"
 #include "start_with_windows.h"
 #include "win_util.h"
@@ -182,7 +185,10 @@ bool MainWindow::DialogKeys(MSG& msg) {
 void MainWindow::OpenSecondary(void (*opener)(const SecondaryWindowContext&)) {
     opener(SecondaryWindowContext{instance_, hwnd_, store_, personal_,
                                   [this] { return ReadPanel(); },
-                                  [this] { ApplyMainWindowTexts(); }});
+                                  [this] {
+                                      ApplyMainWindowTexts();
+                                      ApplyPreferencesTexts();
+                                  }});
 }
 
 void MainWindow::OnCommand(int id, int code) {

@@ -8,7 +8,7 @@
 #include "personal_rules.h"
 #include "preferences_rules.h"
 #include "resource_ids.h"
-#include "secondary_windows.h"
+#include "personal_window.h"
 #include "string_catalog.h"
 
 namespace vx::win {

@@ -8,7 +8,8 @@
 #include "resource_ids.h"
 #include "run_registration.h"
 #include "start_with_windows.h"
-#include "secondary_windows.h"
+#include "preferences_window.h"
+#include "language_window.h"
 #include "string_catalog.h"
 
 namespace vx::win {

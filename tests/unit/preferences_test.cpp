@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "main_window_rules.h"
 #include "preferences_rules.h"
 #include "recording_store.h"
 #include "settings_keys.h"

@@ -11,7 +11,10 @@
 #include <vector>
 
 #include "preferences_rules.h"
-#include "secondary_windows.h"
+#include "about_window.h"
+#include "language_window.h"
+#include "personal_window.h"
+#include "preferences_window.h"
 #include "settings_keys.h"
 #include "string_catalog.h"
 #include "text_fit.h"

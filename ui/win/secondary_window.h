@@ -1,0 +1,25 @@
+// What a secondary window (preferences, language, personal alphabet, about) gets of the main
+// window that opens it: the window never reaches for the main window itself. Each opener returns
+// when its window has closed; a second request while it is open brings it to the front.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+
+#include "key_event.h"
+#include "settings_keys.h"
+#include "settings_store.h"
+
+namespace vx::win {
+
+struct SecondaryWindowContext {
+    HINSTANCE instance;
+    HWND owner;  // the main window
+    SettingsStore& store;
+    PersonalAlphabet& personal;
+    std::function<PanelSnapshot()> readPanel = {};  // the panel as it stands (the save stores it)
+    std::function<void()> relabelOwner = {};        // after a new language: every open window
+};
+
+}  // namespace vx::win
