@@ -341,9 +341,9 @@ class AboutWindow final : public WindowBase {
 
 HWND AboutWindow::Open(HWND owner) {
     // No border, no caption, no taskbar button; WS_EX_LAYERED is added by the load.
-    const HWND hwnd = Create({kClassName, WS_POPUP | WS_CLIPCHILDREN,
-                              WS_EX_TOOLWINDOW | WS_EX_CONTROLPARENT},
-                             L"", owner);
+    const HWND hwnd =
+        Create({kClassName, WS_POPUP | WS_CLIPCHILDREN, WS_EX_TOOLWINDOW | WS_EX_CONTROLPARENT},
+               L"", owner);
     SendMessageW(hwnd, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
     // A failing load still leaves a window to close.
     Guarded(hwnd, [&] { Load(); });
@@ -803,8 +803,7 @@ LRESULT AboutWindow::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
 
 void OpenAboutWindow(const SecondaryWindowContext& context) {
     AboutWindow window(context);  // outlives its window, which is gone when RunModal returns
-    RunModal(SecondaryWindow::About, context.owner,
-             [&](HWND owner) { return window.Open(owner); });
+    RunModal(SecondaryWindow::About, context.owner, [&](HWND owner) { return window.Open(owner); });
 }
 
 }  // namespace vx::win

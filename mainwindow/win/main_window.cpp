@@ -52,10 +52,13 @@ MainWindow::~MainWindow() {
 
 HWND MainWindow::Create() {
     taskbarCreated_ = RegisterWindowMessageW(L"TaskbarCreated");
-    WindowSpec spec{kClassName, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX |
-                                    WS_CLIPCHILDREN,
-                    WS_EX_CONTROLPARENT, TwipsToPixels(kWindowWidthTwips, 96),
-                    TwipsToPixels(kWindowHeightTwips, 96), CW_USEDEFAULT, CW_USEDEFAULT};
+    WindowSpec spec{kClassName,
+                    WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN,
+                    WS_EX_CONTROLPARENT,
+                    TwipsToPixels(kWindowWidthTwips, 96),
+                    TwipsToPixels(kWindowHeightTwips, 96),
+                    CW_USEDEFAULT,
+                    CW_USEDEFAULT};
     const HWND hwnd = WindowBase::Create(spec, L"Vexaglyph", nullptr);
     created_ = true;
     return hwnd;
@@ -306,7 +309,7 @@ LRESULT MainWindow::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
             return DrawGlyphControl(*reinterpret_cast<const DRAWITEMSTRUCT*>(lp)) ? TRUE : FALSE;
         case WM_SETCURSOR:
             return SetHandCursor(reinterpret_cast<HWND>(wp)) ? TRUE
-                                                              : DefWindowProcW(hwnd_, msg, wp, lp);
+                                                             : DefWindowProcW(hwnd_, msg, wp, lp);
         case WM_COMMAND:
             OnCommand(LOWORD(wp), HIWORD(wp));
             return 0;

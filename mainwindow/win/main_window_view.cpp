@@ -90,7 +90,8 @@ void MainWindow::CreateControls() {
                   0,         SpinnerPositionForCount(2),     0};
     SetScrollInfo(Ctl(ControlId::VSNum), SB_CTL, &si, TRUE);
     // The design state: mode 3 and active.
-    for (ControlId id : {ControlId::opt3, ControlId::chkComa, ControlId::chkPunto, ControlId::chkOn})
+    for (ControlId id :
+         {ControlId::opt3, ControlId::chkComa, ControlId::chkPunto, ControlId::chkOn})
         SendMessageW(Ctl(id), BM_SETCHECK, BST_CHECKED, 0);
 
     tooltips_.Create(hwnd_, instance_);

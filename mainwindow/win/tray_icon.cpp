@@ -94,8 +94,8 @@ void TrayMenu::Track(HWND window) const {
     GetCursorPos(&pt);
     // Without the foreground the menu would stay open when the user clicks elsewhere.
     SetForegroundWindow(window);
-    TrackPopupMenu(popup_, TPM_RIGHTBUTTON | TPM_RIGHTALIGN | TPM_BOTTOMALIGN, pt.x, pt.y, 0, window,
-                   nullptr);
+    TrackPopupMenu(popup_, TPM_RIGHTBUTTON | TPM_RIGHTALIGN | TPM_BOTTOMALIGN, pt.x, pt.y, 0,
+                   window, nullptr);
     // The menu's loop served every window: a command or a close from outside may have destroyed
     // the window. Only the handle is used from here, and only while it is there.
     if (IsWindow(window)) PostMessageW(window, WM_NULL, 0, 0);

@@ -101,8 +101,7 @@ std::optional<LRESULT> WindowLifecycle::Handle(UINT msg, WPARAM wp, LPARAM /*lp*
             CloseBeforeAsking();
             const CloseDecision decision = DecideClose(CloseOrigin::SessionEnd, store_);
             if (decision.action != CloseAction::Ask) return TRUE;
-            return ShowMessageBox(window, Message(decision.question),
-                                  Message(kConfirmTitleMessage),
+            return ShowMessageBox(window, Message(decision.question), Message(kConfirmTitleMessage),
                                   MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
         }
         case WM_ENDSESSION:

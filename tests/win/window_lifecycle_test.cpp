@@ -71,9 +71,7 @@ class BoxAnswer {
 
 class TestHost final : public LifecycleHost {
   public:
-    HWND LifecycleWindow() const noexcept override {
-        return IsWindow(window) ? window : nullptr;
-    }
+    HWND LifecycleWindow() const noexcept override { return IsWindow(window) ? window : nullptr; }
     void BeforeMinimize() noexcept override { ++minimizes; }
     HWND window = nullptr;
     int minimizes = 0;
@@ -125,16 +123,31 @@ TEST_F(WindowLifecycleTest, EachOriginClosesOrMinimizesAsItsSettingsSay) {
         std::function<void(HWND)> request;
         bool alive, iconic;
     } cases[] = {
-        {"close box with NoClose", {{"NoClose", "1"}},
-         [](HWND w) { SendMessageW(w, WM_SYSCOMMAND, SC_CLOSE, 0); }, true, true},
-        {"close from outside with AskClose", {{"AskClose", "1"}},
-         [](HWND w) { SendMessageW(w, WM_CLOSE, 0, 0); }, false, false},
-        {"close box without AskClose", {{"AskClose", "0"}},
-         [](HWND w) { SendMessageW(w, WM_SYSCOMMAND, SC_CLOSE, 0); }, false, false},
-        {"the end of the session", {},
-         [](HWND w) { SendMessageW(w, WM_ENDSESSION, TRUE, 0); }, false, false},
-        {"a session end that was cancelled", {},
-         [](HWND w) { SendMessageW(w, WM_ENDSESSION, FALSE, 0); }, true, false},
+        {"close box with NoClose",
+         {{"NoClose", "1"}},
+         [](HWND w) { SendMessageW(w, WM_SYSCOMMAND, SC_CLOSE, 0); },
+         true,
+         true},
+        {"close from outside with AskClose",
+         {{"AskClose", "1"}},
+         [](HWND w) { SendMessageW(w, WM_CLOSE, 0, 0); },
+         false,
+         false},
+        {"close box without AskClose",
+         {{"AskClose", "0"}},
+         [](HWND w) { SendMessageW(w, WM_SYSCOMMAND, SC_CLOSE, 0); },
+         false,
+         false},
+        {"the end of the session",
+         {},
+         [](HWND w) { SendMessageW(w, WM_ENDSESSION, TRUE, 0); },
+         false,
+         false},
+        {"a session end that was cancelled",
+         {},
+         [](HWND w) { SendMessageW(w, WM_ENDSESSION, FALSE, 0); },
+         true,
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -146,7 +159,9 @@ TEST_F(WindowLifecycleTest, EachOriginClosesOrMinimizesAsItsSettingsSay) {
         Pump();
         EXPECT_EQ(BoxAnswer::count, 0) << "nothing asked";
         EXPECT_EQ(Alive(), c.alive);
-        if (c.alive) EXPECT_EQ(IsIconic(host_.window) != FALSE, c.iconic);
+        if (c.alive) {
+            EXPECT_EQ(IsIconic(host_.window) != FALSE, c.iconic);
+        }
         if (Alive()) ShowWindow(host_.window, SW_RESTORE);
     }
 }
