@@ -1,8 +1,9 @@
-// The thin window wrapper every window of the program uses: the object given to CreateWindowExW
+// The window procedure of WindowBase (window_base.h), on which every window of the program is
+// built; kept apart so that a test window can use it too. The object given to CreateWindowExW
 // is kept with the window from WM_NCCREATE on, and every message goes to its HandleMessage inside
 // the one guard of that event (a failure shows the common error box and the message then goes to
 // DefWindowProcW; a failed WM_CREATE makes the creation fail). At WM_NCDESTROY the window lets go
-// of the object and calls its OnNcDestroy, which decides what becomes of it.
+// of the object and calls its OnNcDestroy; the object is never deleted by its window.
 //
 // A class T using it declares `friend LRESULT CALLBACK win::RoutedWindowProc<T>(HWND, UINT, WPARAM,
 // LPARAM);` and has `HWND hwnd_`, `LRESULT HandleMessage(UINT, WPARAM, LPARAM)` and
