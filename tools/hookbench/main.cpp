@@ -11,7 +11,8 @@
 // samples (the text box keeps its text);  F4  open the program's about window over the hook's
 // window (modal, as the program opens it);  F2  use the open about window: one action every
 // 150 ms on its controls as clicks would give them (the music button twice, Copy, the four
-// links that ShellExecuteEx opens);  F1  close the open about window (WM_CLOSE);  F6  write
+// links that ShellExecuteEx opens);  F1  close the open about (or other) window (WM_CLOSE);
+// Home, End, Page Up  open the preferences, the personal alphabet, the language window;  F6  write
 // OUTDIR\keys.csv (the real key-downs since F9: "qpc,vk,consumed,ticks", qpc when the callback
 // began) and have the target write OUTDIR\chars.csv (every WM_CHAR its box got since F9:
 // "qpc,code"; both in the same QueryPerformanceCounter time);  F7  take the hook away behind the
@@ -81,6 +82,7 @@ constexpr UINT kUseAbout = WM_APP + 17;
 constexpr UINT kCloseAbout = WM_APP + 18;
 constexpr UINT kStall = WM_APP + 19;
 constexpr UINT kBigClipboard = WM_APP + 20;
+constexpr UINT kOpenForm = WM_APP + 21;  // wParam: 0 preferences, 1 personal, 2 language
 constexpr UINT_PTR kStatusTimer = 1;
 constexpr UINT_PTR kUseAboutTimer = 2;
 constexpr wchar_t kTargetTitle[] = L"Vexaglyph hookbench";
@@ -289,6 +291,9 @@ void Observe(const KeyEvent& e, bool consumed, LONGLONG ticks) noexcept {
     if (realDown && e.vkCode == VK_F4) PostMessageW(g_hookWindow, kOpenAbout, 0, 0);
     if (realDown && e.vkCode == VK_F2) PostMessageW(g_hookWindow, kUseAbout, 0, 0);
     if (realDown && e.vkCode == VK_F1) PostMessageW(g_hookWindow, kCloseAbout, 0, 0);
+    if (realDown && e.vkCode == VK_HOME) PostMessageW(g_hookWindow, kOpenForm, 0, 0);
+    if (realDown && e.vkCode == VK_END) PostMessageW(g_hookWindow, kOpenForm, 1, 0);
+    if (realDown && e.vkCode == VK_PRIOR) PostMessageW(g_hookWindow, kOpenForm, 2, 0);
 }
 
 double Ms(LONGLONG ticks) {
@@ -537,8 +542,12 @@ LRESULT CALLBACK HookWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
             SetTimer(hwnd, kUseAboutTimer, 150, nullptr);
             return 0;
         case kCloseAbout:
-            if (const HWND about = vx::win::OpenSecondaryWindow(vx::win::SecondaryWindow::About))
-                TimeOnUiThread("close", [&] { SendMessageW(about, WM_CLOSE, 0, 0); });
+            // The open window, whichever it is.
+            for (const auto which :
+                 {vx::win::SecondaryWindow::About, vx::win::SecondaryWindow::Preferences,
+                  vx::win::SecondaryWindow::Personal, vx::win::SecondaryWindow::Language})
+                if (const HWND open = vx::win::OpenSecondaryWindow(which))
+                    TimeOnUiThread("close", [&] { SendMessageW(open, WM_CLOSE, 0, 0); });
             return 0;
         case kReset:
             g_samples.clear();
@@ -572,10 +581,21 @@ LRESULT CALLBACK HookWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
             WriteFileText(L"report-F3.txt", Report());
             g_samples.clear();
             return 0;
-        case kOpenAbout: {
+        case kOpenAbout:
+        case kOpenForm: {
             static NoStore store;
             static vx::PersonalAlphabet personal{};
-            vx::win::OpenAboutWindow({GetModuleHandleW(nullptr), g_aboutOwner, store, personal});
+            const vx::win::SecondaryWindowContext context{GetModuleHandleW(nullptr), g_aboutOwner,
+                                                          store, personal,
+                                                          [] { return vx::PanelSnapshot{}; }};
+            if (msg == kOpenAbout)
+                vx::win::OpenAboutWindow(context);
+            else if (wParam == 0)
+                vx::win::OpenPreferencesWindow(context);
+            else if (wParam == 1)
+                vx::win::OpenPersonalWindow(context);
+            else
+                vx::win::OpenLanguageWindow(context);
             return 0;
         }
         case kFinish:
