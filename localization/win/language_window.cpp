@@ -122,10 +122,7 @@ const FormLook& LanguageLook() noexcept {
 }
 
 void OpenLanguageWindow(const SecondaryWindowContext& context) {
-    // The form lives here, the window inside RunModal: it is gone when RunModal returns.
-    LanguageWindow form(context);
-    RunModal(SecondaryWindow::Language, context.owner,
-             [&](HWND owner) { return form.Open(owner, "Idioma"); });
+    RunModalForm<LanguageWindow>(SecondaryWindow::Language, context.owner, "Idioma", context);
 }
 
 }  // namespace vx::win

@@ -128,10 +128,7 @@ const FormLook& PersonalLook() noexcept {
 }
 
 void OpenPersonalWindow(const SecondaryWindowContext& context) {
-    // The form lives here, the window inside RunModal: it is gone when RunModal returns.
-    PersonalWindow form(context);
-    RunModal(SecondaryWindow::Personal, context.owner,
-             [&](HWND owner) { return form.Open(owner, "Personal"); });
+    RunModalForm<PersonalWindow>(SecondaryWindow::Personal, context.owner, "Personal", context);
 }
 
 }  // namespace vx::win

@@ -169,17 +169,16 @@ const FormLook& PreferencesLook() noexcept {
 }
 
 void OpenPreferencesWindow(const SecondaryWindowContext& context) {
-    // The form lives here, the window inside RunModal: it is gone when RunModal returns.
-    PreferencesWindow form(context);
-    RunModal(SecondaryWindow::Preferences, context.owner,
-             [&](HWND owner) { return form.Open(owner, "Preferences"); });
+    RunModalForm<PreferencesWindow>(SecondaryWindow::Preferences, context.owner, "Preferences",
+                                    context);
 }
 
 void ApplyPreferencesTexts() {
     const HWND open = OpenSecondaryWindow(SecondaryWindow::Preferences);
     if (!open) return;
-    auto* form = reinterpret_cast<FormWindow*>(GetWindowLongPtrW(open, GWLP_USERDATA));
-    if (auto* preferences = dynamic_cast<PreferencesWindow*>(form))
+    // The window's object, as every window of the program keeps it (window_base.h).
+    auto* window = reinterpret_cast<WindowBase*>(GetWindowLongPtrW(open, GWLP_USERDATA));
+    if (auto* preferences = dynamic_cast<PreferencesWindow*>(window))
         preferences->ApplyPreferencesTexts();
 }
 

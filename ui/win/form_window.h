@@ -11,8 +11,10 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "modal_window.h"
 #include "ui_types.h"
 #include "window_base.h"
 #include "window_kit.h"
@@ -112,5 +114,13 @@ class FormWindow : public WindowBase {
     std::vector<OwnedFont> fonts_;
     Tooltips tooltips_;
 };
+
+// Opens a form of type `Form` (made from `args`) as the modal window `which` over `owner`, and
+// returns when its window has closed. The form lives in this call, its window inside RunModal.
+template <class Form, class... Args>
+void RunModalForm(SecondaryWindow which, HWND owner, const std::string& caption, Args&&... args) {
+    Form form(std::forward<Args>(args)...);
+    RunModal(which, owner, [&](HWND o) { return form.Open(o, caption); });
+}
 
 }  // namespace vx::win
