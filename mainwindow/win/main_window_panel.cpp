@@ -112,19 +112,10 @@ void MainWindow::OnSpinnerScroll(WPARAM wp) {
 LRESULT MainWindow::PanelControlMessage(ControlId id, HWND control, UINT msg, WPARAM wp,
                                         LPARAM lp) {
     if (id == ControlId::txtComa || id == ControlId::txtPunto) {
-        switch (ClassifyBoxInput(msg, wp)) {
-            case BoxInput::Paste:
-                // A paste is typed input too: only the punctuation set, up to the limit.
-                ReplaceSelection(control,
-                                 FilterPunctuationPaste(ClipboardTextForPaste(control),
-                                                        PasteRoom(control, kPunctuationBoxLimit)));
-                return 0;
-            case BoxInput::TypedChar:
-                if (!IsPunctuationBoxChar(static_cast<char32_t>(wp))) return 0;
-                break;
-            case BoxInput::Pass:
-                break;
-        }
+        // Only the punctuation set, typed or pasted, up to the limit.
+        if (FilterBoxInput(control, msg, wp, kPunctuationBoxLimit, IsPunctuationBoxChar,
+                           FilterPunctuationPaste))
+            return 0;
     } else if (id == ControlId::txtNum) {
         if (msg == WM_CHAR || msg == WM_PASTE || msg == WM_CUT || msg == WM_CLEAR) return 0;
         if (msg == WM_KEYUP) {

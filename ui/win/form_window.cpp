@@ -253,21 +253,13 @@ LRESULT FormWindow::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 LRESULT FormWindow::OnControlMessage(int id, HWND box, UINT msg, WPARAM wp, LPARAM lp) {
-    switch (ClassifyBoxInput(msg, wp)) {
-        case BoxInput::Paste: {
-            // A paste is typed input too: only what the filter accepts, up to the limit.
-            const auto limit =
-                static_cast<std::size_t>(look_.controls[static_cast<std::size_t>(id)].limit);
-            ReplaceSelection(box,
-                             FilterPaste(id, ClipboardTextForPaste(box), PasteRoom(box, limit)));
-            return 0;
-        }
-        case BoxInput::TypedChar:
-            if (!AcceptsChar(id, static_cast<char32_t>(wp))) return 0;
-            break;
-        case BoxInput::Pass:
-            break;
-    }
+    const auto limit = static_cast<std::size_t>(look_.controls[static_cast<std::size_t>(id)].limit);
+    if (FilterBoxInput(
+            box, msg, wp, limit, [&](char32_t c) { return AcceptsChar(id, c); },
+            [&](std::u32string_view text, std::size_t room) {
+                return FilterPaste(id, text, room);
+            }))
+        return 0;
     return DefSubclassProc(box, msg, wp, lp);
 }
 

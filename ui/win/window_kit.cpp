@@ -323,6 +323,21 @@ std::size_t PasteRoom(HWND box, std::size_t limit) {
     return kept < limit ? limit - kept : 0;
 }
 
+bool FilterBoxInput(
+    HWND box, UINT msg, WPARAM wp, std::size_t limit, const std::function<bool(char32_t)>& accepts,
+    const std::function<std::u32string(std::u32string_view, std::size_t)>& filterPaste) {
+    switch (ClassifyBoxInput(msg, wp)) {
+        case BoxInput::Paste:
+            ReplaceSelection(box, filterPaste(ClipboardTextForPaste(box), PasteRoom(box, limit)));
+            return true;
+        case BoxInput::TypedChar:
+            return !accepts(static_cast<char32_t>(wp));
+        case BoxInput::Pass:
+            break;
+    }
+    return false;
+}
+
 BoxInput ClassifyBoxInput(UINT msg, WPARAM wp) noexcept {
     switch (msg) {
         case WM_PASTE:

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -89,5 +91,11 @@ enum class BoxInput { Pass, Paste, TypedChar };
 BoxInput ClassifyBoxInput(UINT msg, WPARAM wp) noexcept;
 // Replaces the selection of an edit box with `text`, as typing would (undoable).
 void ReplaceSelection(HWND box, std::u32string_view text);
+// The filtering of such a box's input, for its subclass: a paste goes in as `filterPaste` makes
+// it (typed input too), within `limit` characters; a typed character `accepts` refuses is dropped.
+// True when the message has been dealt with here; false when it goes on to the box.
+bool FilterBoxInput(
+    HWND box, UINT msg, WPARAM wp, std::size_t limit, const std::function<bool(char32_t)>& accepts,
+    const std::function<std::u32string(std::u32string_view, std::size_t)>& filterPaste);
 
 }  // namespace vx::win
