@@ -27,10 +27,14 @@ namespace {
 
 constexpr wchar_t kClassName[] = L"VexaglyphOpciones";
 
-MainWindow* g_main = nullptr;
 // The one main window object. It is this module's, not its window's: the window's end only clears
 // the back-pointer, and the object goes when the next one is made or the program has ended.
 std::unique_ptr<MainWindow> g_mainObject;
+
+// The main window while its window is there (made and not yet destroyed), else nullptr.
+MainWindow* LiveMainWindow() noexcept {
+    return g_mainObject && g_mainObject->Handle() ? g_mainObject.get() : nullptr;
+}
 
 }  // namespace
 
@@ -116,7 +120,6 @@ void MainWindow::Unload() {
 
 // The window's end ends the program; the object stays until its owner lets it go.
 void MainWindow::OnDestroyed() {
-    if (g_main == this) g_main = nullptr;
     if (created_) PostQuitMessage(0);
 }
 
@@ -124,12 +127,10 @@ void MainWindow::OnDestroyed() {
 
 void MainWindow::ApplyActivationState() {
     if (OnState() == 0) StopKeyOutput();  // switched off: nothing more is typed
-    const ActivationDisplay show = ActivationDisplayFor(OnState());
     RenderToggleGlyph();
-    SetTooltip(ControlId::chkOn, CatalogText(show.toggleTooltip));
+    ApplyActivationCaptions();
     ShowStateIcon();
     RefreshTrayIcon();
-    menu_.SetCaption(MenuId::mnuActi, CatalogText(show.menuCaption));
 }
 
 // Called from inside the keyboard hook (F8): the state flips at once, the displays (the tray
@@ -362,33 +363,34 @@ HWND ShowMainWindow(HINSTANCE instance, SettingsStore& store, PersonalAlphabet& 
     g_mainObject = std::make_unique<MainWindow>(instance, store, personal);
     MainWindow* self = g_mainObject.get();
     self->Create();  // a failure leaves no window, and the object goes with the next one
-    g_main = self;
     self->Load();
     return self->Handle();
 }
 
 void DiscardMainWindow() noexcept {
     g_mainObject.reset();  // its window, if still there, is destroyed first
-    g_main = nullptr;
 }
 
 bool HandleMainWindowDialogKeys(MSG& msg) {
-    if (!g_main || !g_main->Handle()) return false;
-    if (msg.hwnd != g_main->Handle() && !IsChild(g_main->Handle(), msg.hwnd)) return false;
-    return g_main->DialogKeys(msg);
+    MainWindow* main = LiveMainWindow();
+    if (!main) return false;
+    if (msg.hwnd != main->Handle() && !IsChild(main->Handle(), msg.hwnd)) return false;
+    return main->DialogKeys(msg);
 }
 
 HWND MainWindowHandle() noexcept {
-    return g_main ? g_main->Handle() : nullptr;
+    MainWindow* main = LiveMainWindow();
+    return main ? main->Handle() : nullptr;
 }
 
 PanelSnapshot ReadMainWindowPanel() {
-    if (!g_main) throw AppError(kErrUnexpected, "The main window is not loaded.");
-    return g_main->ReadPanel();
+    MainWindow* main = LiveMainWindow();
+    if (!main) throw AppError(kErrUnexpected, "The main window is not loaded.");
+    return main->ReadPanel();
 }
 
 void ApplyMainWindowTexts() {
-    if (g_main) g_main->ApplyMainWindowTexts();
+    if (MainWindow* main = LiveMainWindow()) main->ApplyMainWindowTexts();
 }
 
 }  // namespace vx::win
