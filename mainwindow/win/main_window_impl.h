@@ -9,6 +9,7 @@
 #include <array>
 #include <string>
 
+#include "catalog_text.h"
 #include "keyboard_host.h"
 #include "main_window.h"
 #include "main_window_layout.h"
@@ -141,8 +142,5 @@ class MainWindow final : public WindowBase,
     std::array<OwnedIcon, 2> bigIcons_, smallIcons_;  // [0] active, [1] inactive
     OwnedBitmap sideLeft_, sideRight_;
 };
-
-// The text of message `number` in the current language.
-std::wstring CatalogText(int number);
 
 }  // namespace vx::win

@@ -22,10 +22,6 @@ constexpr UINT_PTR kInfoToolId = 1;  // fraInfo's tooltip area
 
 }  // namespace
 
-std::wstring CatalogText(int number) {
-    return Widen(StringCatalog::LoadMessage(number));
-}
-
 void MainWindow::CreateControls() {
     for (const ControlDef& c : MainWindowControls()) {
         const bool first = c.id == ControlId::opt10;

@@ -16,7 +16,7 @@ namespace vx::win {
 class TrayIcon {
   public:
     // The shell's notifications for the icon come to `window` as `callbackMessage`.
-    TrayIcon(UINT callbackMessage) noexcept : callback_(callbackMessage) {}
+    explicit TrayIcon(UINT callbackMessage) noexcept : callback_(callbackMessage) {}
     TrayIcon(const TrayIcon&) = delete;
     TrayIcon& operator=(const TrayIcon&) = delete;
     ~TrayIcon() { Remove(); }

@@ -3,17 +3,10 @@
 #include <string>
 
 #include "modal_window.h"
-#include "string_catalog.h"
+#include "catalog_text.h"
 #include "win_util.h"
 
 namespace vx::win {
-namespace {
-
-std::wstring Message(int number) {
-    return Widen(StringCatalog::LoadMessage(number));
-}
-
-}  // namespace
 
 void CloseBeforeAsking() noexcept {
     CloseSecondaryWindow(SecondaryWindow::Preferences);
@@ -50,8 +43,8 @@ void WindowLifecycle::RequestClose(CloseOrigin origin) {
         case CloseAction::Ask: {
             std::wstring question, title;
             if (!Guarded(self, [&] {
-                    question = Message(decision.question);
-                    title = Message(kConfirmTitleMessage);
+                    question = CatalogText(decision.question);
+                    title = CatalogText(kConfirmTitleMessage);
                 }))
                 break;
             // Over the window that takes input (a personal or language window still open), so
@@ -101,7 +94,8 @@ std::optional<LRESULT> WindowLifecycle::Handle(UINT msg, WPARAM wp, LPARAM /*lp*
             CloseBeforeAsking();
             const CloseDecision decision = DecideClose(CloseOrigin::SessionEnd, store_);
             if (decision.action != CloseAction::Ask) return TRUE;
-            return ShowMessageBox(window, Message(decision.question), Message(kConfirmTitleMessage),
+            return ShowMessageBox(window, CatalogText(decision.question),
+                                  CatalogText(kConfirmTitleMessage),
                                   MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
         }
         case WM_ENDSESSION:
