@@ -124,13 +124,7 @@ const SettingKey& SettingKeyOf(std::string_view name) {
 
 long long ReadSettingNumber(SettingsStore& store, std::string_view key) {
     const SettingKey& row = SettingKeyOf(key);
-    std::optional<std::string> stored;
-    try {
-        stored = store.Read(key);
-    } catch (const AppError& e) {
-        throw NamingKey(e, key);
-    }
-    const std::string_view text = stored ? std::string_view(*stored) : row.defaultText;
+    const std::string text = ReadNamedSetting(store, key, row.defaultText);
     switch (row.kind) {
         case SettingKind::Flag:
             return ToWholeNumber(key, text);
