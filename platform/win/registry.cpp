@@ -55,9 +55,4 @@ std::optional<std::wstring> ReadRegistryText(HKEY root, const std::wstring& subK
     return RegistryText(RegistryKey(root, subKey).Read(name));
 }
 
-std::optional<DWORD> ReadRegistryDword(HKEY root, const std::wstring& subKey,
-                                       const std::wstring& name) {
-    return RegistryDword(RegistryKey(root, subKey).Read(name));
-}
-
 }  // namespace vx::win

@@ -28,7 +28,6 @@ class RegistryKey {
 
     explicit operator bool() const noexcept { return static_cast<bool>(key_); }
     LSTATUS Status() const noexcept { return status_; }
-    HKEY Get() const noexcept { return key_.Get(); }
 
     // The value `name` ("" for the key's default value), read again until a value that grows
     // between the size query and the read fits.
@@ -46,11 +45,9 @@ std::optional<std::wstring> RegistryText(const RegistryValue& value);
 // The number of a REG_DWORD value of four bytes; nullopt otherwise.
 std::optional<DWORD> RegistryDword(const RegistryValue& value);
 
-// One text value or one DWORD of root\subKey: nullopt when the key or the value is missing, cannot
+// One text value of root\subKey: nullopt when the key or the value is missing, cannot
 // be read, or has another type.
 std::optional<std::wstring> ReadRegistryText(HKEY root, const std::wstring& subKey,
                                              const std::wstring& name);
-std::optional<DWORD> ReadRegistryDword(HKEY root, const std::wstring& subKey,
-                                       const std::wstring& name);
 
 }  // namespace vx::win

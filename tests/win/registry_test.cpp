@@ -67,9 +67,10 @@ TEST_F(RegistryReaderTest, ADwordOfFourBytesOnly) {
     PutRaw(L"Qword", REG_QWORD, &wide, sizeof wide);
     PutRaw(L"Binary", REG_BINARY, &n, sizeof n);
     PutRaw(L"Text", REG_SZ, L"1000", 10);
-    EXPECT_EQ(ReadRegistryDword(HKEY_CURRENT_USER, path, L"Dword"), 1000u);
+    EXPECT_EQ(RegistryDword(RegistryKey(HKEY_CURRENT_USER, path).Read(L"Dword")), 1000u);
     for (const wchar_t* name : {L"Qword", L"Binary", L"Text", L"Missing"})
-        EXPECT_EQ(ReadRegistryDword(HKEY_CURRENT_USER, path, name), std::nullopt) << name;
+        EXPECT_EQ(RegistryDword(RegistryKey(HKEY_CURRENT_USER, path).Read(name)), std::nullopt)
+            << name;
 }
 
 TEST_F(RegistryReaderTest, AMissingKeyOrValueIsToldApartFromAValue) {
