@@ -11,16 +11,17 @@ namespace vx {
 
 // Error numbers used across the program.
 enum ErrorNumber : int {
-    kErrTypeMismatch = 13,       // a stored text does not convert to the number expected
-    kErrBadKeySequence = 1001,   // a key-sequence text breaks the notation's rules
-    kErrKeyboardOutput = 1002,   // the system refused the synthetic keystrokes
-    kErrClipboard = 1003,        // the clipboard could not be read
-    kErrSettingsStore = 1004,    // the settings store could not be read or written
-    kErrWindowPlacement = 1005,  // a window could not be placed
-    kErrMissingMessage = 1006,   // the message table has no text for an identifier
-    kErrKeyboardHook = 1007,     // the keyboard hook could not be installed again
-    kErrBadModule = 1010,        // the music module is malformed or cannot be loaded
-    kErrUnexpected = 1099,       // anything else
+    kErrTypeMismatch = 13,           // a stored text does not convert to the number expected
+    kErrBadKeySequence = 1001,       // a key-sequence text breaks the notation's rules
+    kErrKeyboardOutput = 1002,       // the system refused the synthetic keystrokes
+    kErrClipboard = 1003,            // the clipboard could not be read
+    kErrSettingsStore = 1004,        // the settings store could not be read or written
+    kErrWindowPlacement = 1005,      // a window could not be placed
+    kErrMissingMessage = 1006,       // the message table has no text for an identifier
+    kErrKeyboardHook = 1007,         // the keyboard hook could not be installed again
+    kErrKeystrokesSwallowed = 1008,  // another program's hook swallows our keystrokes
+    kErrBadModule = 1010,            // the music module is malformed or cannot be loaded
+    kErrUnexpected = 1099,           // anything else
 };
 
 class AppError : public std::runtime_error {

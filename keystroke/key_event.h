@@ -15,6 +15,9 @@ struct KeyEvent {
     std::uint32_t flags = 0;
     std::uint32_t time = 0;
     std::uintptr_t extraInfo = 0;
+    // The system sends the key as a system key (WM_SYSKEYDOWN/UP): Alt is held without Ctrl, or
+    // the key is F10 or Alt itself. Windows also sets kFlagAltDown for a held Alt; Wine does not.
+    bool systemKey = false;
 };
 
 // KBDLLHOOKSTRUCT flag bits.
@@ -28,7 +31,7 @@ inline constexpr std::uint32_t kFlagUp = 0x80;
 namespace vk {
 inline constexpr std::uint32_t kBack = 8, kTab = 9, kReturn = 13, kShift = 16, kControl = 17,
                                kMenu = 18, kPause = 19, kEscape = 27, kSpace = 32, kDelete = 46,
-                               kLWin = 91, kRWin = 92, kF1 = 112, kF8 = 119, kF12 = 123,
+                               kLWin = 91, kRWin = 92, kF1 = 112, kF8 = 119, kF10 = 121, kF12 = 123,
                                kLShift = 160, kRShift = 161, kComma = 188, kPeriod = 190,
                                kPacket = 231;
 }  // namespace vk

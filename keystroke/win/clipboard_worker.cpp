@@ -108,13 +108,21 @@ ClipboardWorker::~ClipboardWorker() {
         shared_->requests.clear();
     }
     SetEvent(shared_->wake);
-    WaitForSingleObject(thread_, 2000);
+    WaitForSingleObject(thread_, kStopWaitMs);
     CloseHandle(thread_);
-    KillTimer(window_, timerId_);
+    Disarm();
 }
 
+// The bound counts from the first request of a wait: a held Pause asks again at every repeat of
+// the key, and must not keep pushing the bound away.
 void ClipboardWorker::Arm() {
-    SetTimer(window_, timerId_, timeoutMs_, nullptr);
+    if (armed_) return;
+    armed_ = SetTimer(window_, timerId_, timeoutMs_, nullptr) != 0;
+}
+
+void ClipboardWorker::Disarm() {
+    KillTimer(window_, timerId_);
+    armed_ = false;
 }
 
 void ClipboardWorker::Request(std::uint64_t ticket) {
@@ -153,9 +161,12 @@ std::vector<ClipboardAnswer> ClipboardWorker::Collect(bool timerFired) {
         working = !shared_->requests.empty() || (shared_->reading != 0 && !shared_->readingGivenUp);
     }
     if (working) {
-        if (!out.empty() || timerFired) Arm();  // progress: the wait starts again
+        if (!out.empty() || timerFired) {  // progress: the wait starts again
+            Disarm();
+            Arm();
+        }
     } else {
-        KillTimer(window_, timerId_);
+        Disarm();
     }
     return out;
 }

@@ -43,7 +43,11 @@ class ClipboardWorker {
 
   private:
     void Arm();
+    void Disarm();
+    // How long the destructor waits for a thread stuck in another program's rendering.
+    static constexpr DWORD kStopWaitMs = 200;
     std::shared_ptr<Shared> shared_;
+    bool armed_ = false;
     HANDLE thread_ = nullptr;
     HWND window_;
     UINT_PTR timerId_;

@@ -1,15 +1,15 @@
 #include "keyboard_hook.h"
 
-#include <wtsapi32.h>
-
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <exception>
 #include <memory>
 
 #include "app_error.h"
-#include "hook_watchdog.h"
-#include "keyboard_pipeline.h"
+#include "clipboard_worker.h"
+#include "hook_watchdog_host.h"
+#include "password_guard.h"
 #include "registry.h"
 #include "win_util.h"
 
@@ -19,234 +19,38 @@ namespace {
 constexpr wchar_t kOutputWindowClass[] = L"VexaglyphKeyOutput";
 constexpr UINT kDrainMessage = WM_APP + 1;
 constexpr UINT kClipboardMessage = WM_APP + 2;
+constexpr UINT kReinstallMessage = WM_APP + 3;  // from the watchdog
+constexpr UINT kStopOutputMessage = WM_APP + 4;
+constexpr UINT kTakeAwayMessage = WM_APP + 5;  // test seam
+constexpr UINT kQuitMessage = WM_APP + 6;
 constexpr UINT_PTR kDrainTimer = 1;
-constexpr UINT_PTR kJudgeTimer = 2;      // one-shot: a key the hook has not seen is judged
 constexpr UINT_PTR kClipboardTimer = 3;  // while a clipboard read is under way
-constexpr UINT_PTR kQuietTimer = 4;      // one-shot: the hook has seen nothing for a while
-// How long the hook must see nothing before the system's other road is opened again.
-constexpr UINT kQuietAfterMs = 600;
+constexpr UINT_PTR kRetryTimer = 4;      // a refused send is tried again
+// How long the program's end waits for the keyboard thread.
+constexpr DWORD kStopWaitMs = 1000;
 
-// Session notifications (unlock) for the output window, for as long as the hook lives.
-class SessionNotifications {
-  public:
-    SessionNotifications() = default;
-    SessionNotifications(const SessionNotifications&) = delete;
-    SessionNotifications& operator=(const SessionNotifications&) = delete;
-    ~SessionNotifications() {
-        if (window_) WTSUnRegisterSessionNotification(window_);
-    }
-    void Register(HWND window) noexcept {
-        if (WTSRegisterSessionNotification(window, NOTIFY_FOR_THIS_SESSION)) window_ = window;
-    }
-
-  private:
-    HWND window_ = nullptr;
-};
-
-// Everything the installed hook owns. The hook goes first when this is destroyed (members are
-// destroyed in reverse order), so no callback ever sees a half-dismantled state.
-struct HookState {
-    HINSTANCE instance = nullptr;
-    KeyHookClient* client = nullptr;
-    OwnedWindow outputWindow;  // receives kDrainMessage and the watchdog's timer and wake-ups
-    SessionNotifications session;
-    std::unique_ptr<ClipboardWorker> clipboard;
-    std::unique_ptr<KeyPipeline> pipeline;
-    HookWatchdog watchdog;
-    bool rawInput = false;  // the system reports keys to the output window as raw input
-    unsigned reinstalls = 0;
-    OwnedHook hook;
-};
-
-std::unique_ptr<HookState> g_state;
-void HookIsBusy(HookState& state) noexcept;
-KeyHookObserver g_observer = nullptr;
-
-LRESULT CALLBACK KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam) noexcept {
-    HookState* state = g_state.get();
-    if (code == HC_ACTION && state && state->pipeline) {
-        LARGE_INTEGER start{};
-        if (g_observer) QueryPerformanceCounter(&start);
-        const auto* raw = reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam);
-        state->watchdog.HookSawKey(raw->vkCode, (raw->flags & LLKHF_UP) != 0, GetTickCount());
-        HookIsBusy(*state);
-        const KeyEvent event{raw->vkCode, raw->scanCode, raw->flags, raw->time,
-                             static_cast<std::uintptr_t>(raw->dwExtraInfo)};
-        const bool consumed = state->pipeline->OnKeyEvent(event);
-        if (g_observer) {
-            LARGE_INTEGER end{};
-            QueryPerformanceCounter(&end);
-            g_observer(event, consumed, end.QuadPart - start.QuadPart);
-        }
-        if (consumed) return 1;
-    }
-    return CallNextHookEx(state ? state->hook.Get() : nullptr, code, wParam, lParam);
+INPUT ToInput(const KeyRecord& r) noexcept {
+    INPUT in{};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = r.vk;
+    in.ki.wScan = r.scan;
+    if (r.flags & kRecordUnicode) in.ki.dwFlags |= KEYEVENTF_UNICODE;
+    if (r.flags & kRecordUp) in.ki.dwFlags |= KEYEVENTF_KEYUP;
+    if (r.flags & kRecordExtended) in.ki.dwFlags |= KEYEVENTF_EXTENDEDKEY;
+    in.ki.dwExtraInfo = static_cast<ULONG_PTR>(r.extra);
+    return in;
 }
 
-HHOOK SetHook(HINSTANCE instance) noexcept {
-    return SetWindowsHookExW(WH_KEYBOARD_LL, KeyboardHookProc, instance, 0);
-}
-
-// The new hook goes in before the old handle is let go: should the old hook still be alive, no
-// key slips through between the two.
-void ReinstallHook(HookState& state) noexcept {
-    const HHOOK fresh = SetHook(state.instance);
-    const DWORD error = fresh ? 0 : GetLastError();
-    if (fresh) {
-        state.hook.Reset(fresh);
-        ++state.reinstalls;
-        state.pipeline->HookReinstalled();
-    }
-    if (state.watchdog.Reinstalled(fresh != nullptr))
-        state.client->PostError(kErrKeyboardHook,
-                                "The keyboard hook could not be installed again (error " +
-                                    std::to_string(error) + ").");
-}
-
-void Act(HookState& state, HookWatchdog::Action action) noexcept {
-    if (action == HookWatchdog::Action::Judge)
-        SetTimer(state.outputWindow.Get(), kJudgeTimer, HookWatchdog::kJudgeAfter, nullptr);
-    if (action == HookWatchdog::Action::Reinstall) ReinstallHook(state);
-}
-
-// Every key the system sees reaches the output window as raw input, also while another window
-// has the focus; a key the hook did not see means the hook may be gone.
-void OnRawInput(HookState& state, HRAWINPUT input) noexcept {
-    RAWINPUTHEADER header{};
-    UINT size = sizeof header;
-    if (GetRawInputData(input, RID_HEADER, &header, &size, sizeof(RAWINPUTHEADER)) ==
-            static_cast<UINT>(-1) ||
-        header.dwType != RIM_TYPEKEYBOARD)
-        return;
-    RAWINPUT data{};
-    size = sizeof data;
-    if (GetRawInputData(input, RID_INPUT, &data, &size, sizeof(RAWINPUTHEADER)) ==
-        static_cast<UINT>(-1))
-        return;
-    const RAWKEYBOARD& k = data.data.keyboard;
-    if (k.VKey == 0 || k.VKey == 0xFF) return;  // a fake key the system adds to some sequences
-    Act(state, state.watchdog.SystemSawKey(k.VKey, (k.Flags & RI_KEY_BREAK) != 0, GetTickCount()));
-}
-
-void UnregisterRawKeyboard() noexcept;
-bool RegisterRawKeyboard(HWND window) noexcept;
-
-// While the hook sees keys it is plainly alive: the other road is closed (under Wine a flood of
-// raw input beside a busy hook holds up every key), and opened again once the hook has seen
-// nothing for kQuietAfterMs. A hook gone while someone types is noticed that long after its last
-// key; one gone while nobody types, at the first key. The quiet timer is one-shot: nothing runs
-// while nobody types.
-void HookIsBusy(HookState& state) noexcept {
-    if (state.rawInput) {
-        UnregisterRawKeyboard();
-        state.rawInput = false;
-    }
-    SetTimer(state.outputWindow.Get(), kQuietTimer, kQuietAfterMs, nullptr);
-}
-
-// The keyboard as raw input for the output window (a sink: reported whichever window has the
-// focus). Where the system has none, the watchdog has nothing to go by and stays quiet.
-bool RegisterRawKeyboard(HWND window) noexcept {
-    RAWINPUTDEVICE device{};
-    device.usUsagePage = 0x01;  // generic desktop
-    device.usUsage = 0x06;      // keyboard
-    device.dwFlags = RIDEV_INPUTSINK;
-    device.hwndTarget = window;
-    return RegisterRawInputDevices(&device, 1, sizeof device) != FALSE;
-}
-
-void UnregisterRawKeyboard() noexcept {
-    RAWINPUTDEVICE device{};
-    device.usUsagePage = 0x01;
-    device.usUsage = 0x06;
-    device.dwFlags = RIDEV_REMOVE;
-    RegisterRawInputDevices(&device, 1, sizeof device);
-}
-
-// Typing happens here, a chunk per message, after the hook callback has returned. The watchdog
-// lives here too.
-LRESULT CALLBACK OutputWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) noexcept {
-    HookState* state = g_state.get();
-    if (msg == kDrainMessage || (msg == WM_TIMER && wParam == kDrainTimer)) {
-        if (msg == WM_TIMER) KillTimer(hwnd, kDrainTimer);
-        if (state && state->pipeline) state->pipeline->DrainOutput();
-        return 0;
-    }
-    if (msg == kClipboardMessage || (msg == WM_TIMER && wParam == kClipboardTimer)) {
-        if (state && state->clipboard)
-            for (const ClipboardAnswer& a : state->clipboard->Collect(msg == WM_TIMER))
-                state->pipeline->ClipboardAnswered(a);
-        return 0;
-    }
-    if (msg == WM_INPUT) {
-        if (state) OnRawInput(*state, reinterpret_cast<HRAWINPUT>(lParam));
-        return DefWindowProcW(hwnd, msg, wParam, lParam);
-    }
-    if (msg == WM_TIMER && wParam == kQuietTimer) {
-        KillTimer(hwnd, kQuietTimer);
-        if (state && !state->rawInput) state->rawInput = RegisterRawKeyboard(hwnd);
-        return 0;
-    }
-    if (msg == WM_TIMER && wParam == kJudgeTimer) {
-        KillTimer(hwnd, kJudgeTimer);
-        if (state) Act(*state, state->watchdog.Judge(GetTickCount()));
-        return 0;
-    }
-    if (msg == WM_WTSSESSION_CHANGE && wParam == WTS_SESSION_UNLOCK) {
-        if (state) Act(*state, state->watchdog.Wake());
-        return 0;
-    }
-    if (msg == WM_POWERBROADCAST &&
-        (wParam == PBT_APMRESUMEAUTOMATIC || wParam == PBT_APMRESUMESUSPEND)) {
-        if (state) Act(*state, state->watchdog.Wake());
-        return TRUE;
-    }
-    return DefWindowProcW(hwnd, msg, wParam, lParam);
-}
-
-// Asks for the next chunk. New output starts at once with a posted message. A posted message
-// comes before this thread's own input, painting and timers, so between chunks, while any of
-// those wait, the next chunk goes on a timer instead: the program's windows stay alive during a
-// long output (they may even be its target). GetQueueStatus resets
-// the queue's "new message" bits; the program's loops use GetMessage, which does not read them.
-void RequestDrain(HWND window, bool afterChunk) {
-    if (afterChunk && HIWORD(GetQueueStatus(QS_INPUT | QS_PAINT | QS_TIMER)) != 0 &&
-        SetTimer(window, kDrainTimer, USER_TIMER_MINIMUM, nullptr))
-        return;
-    if (!PostMessageW(window, kDrainMessage, 0, 0))
-        throw AppError(kErrKeyboardOutput, "The keystroke output could not be scheduled.");
-}
-
-HWND CreateOutputWindow(HINSTANCE instance) {
-    if (!RegisterHiddenWindowClass(instance, kOutputWindowClass, OutputWindowProc)) return nullptr;
-    // A hidden top-level window, since only those receive the resume broadcast. Where none can
-    // be made (Wine without a display), a message-only window does the rest of the work.
-    HWND window = CreateWindowExW(WS_EX_TOOLWINDOW, kOutputWindowClass, L"", WS_POPUP, 0, 0, 0, 0,
-                                  nullptr, nullptr, instance, nullptr);
-    if (window) return window;
-    return CreateWindowExW(0, kOutputWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                           instance, nullptr);
-}
-
-UINT SendToSystem(std::span<INPUT> inputs) {
-    return SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
-}
-
-bool AsyncKeyDown(int vk) {
-    return GetAsyncKeyState(vk) < 0;
-}
-
-std::uint32_t TickNow() {
-    return GetTickCount();
+bool RunsUnderWine() noexcept {
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version");
 }
 
 // How long the system waits for a hook callback before it lets the key pass without it. Wine
 // waits 2 s whatever the registry says. Windows takes LowLevelHooksTimeout (milliseconds; 300
 // when it is not set, at most 1000 since Windows 10 1709).
 std::uint32_t SystemHookTimeout() noexcept {
-    if (const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-        ntdll && GetProcAddress(ntdll, "wine_get_version"))
-        return 2000;
+    if (RunsUnderWine()) return 2000;
     std::uint32_t timeout = 300;
     try {
         const RegistryValue value =
@@ -261,62 +65,323 @@ std::uint32_t SystemHookTimeout() noexcept {
     return std::min<std::uint32_t>(timeout, 1000);
 }
 
+// The system as the keyboard thread sees it. Every call returns at once.
+class SystemKeyPlatform final : public KeyPlatform {
+  public:
+    SystemKeyPlatform(HWND window, ClipboardWorker& clipboard) noexcept
+        : window_(window), clipboard_(clipboard), insideSend_(RunsUnderWine()) {}
+
+    std::size_t Send(std::span<const KeyRecord> records, std::uint32_t& error) override {
+        std::vector<INPUT> inputs = ToInputs(records);
+        const UINT sent = SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+        if (sent != inputs.size()) error = GetLastError();
+        return sent;
+    }
+    // New output starts at once with a posted message. A posted message comes before this
+    // thread's timers, so between chunks the next one goes on a timer when one of those waits.
+    void Wake(bool afterChunk) override {
+        if (afterChunk && HIWORD(GetQueueStatus(QS_TIMER)) != 0 &&
+            SetTimer(window_, kDrainTimer, USER_TIMER_MINIMUM, nullptr))
+            return;
+        if (!PostMessageW(window_, kDrainMessage, 0, 0))
+            throw AppError(kErrKeyboardOutput, "The keystroke output could not be scheduled.");
+    }
+    void WakeAfter(std::uint32_t ms) override { SetTimer(window_, kRetryTimer, ms, nullptr); }
+    std::uint32_t Now() override { return GetTickCount(); }
+    bool ReturnsInsideSend() const noexcept override { return insideSend_; }
+    KeyLayout& Layout() override { return layout_; }
+    bool IsKeyDown(std::uint32_t vk) override { return GetAsyncKeyState(static_cast<int>(vk)) < 0; }
+    void RequestClipboard(std::uint64_t ticket) override { clipboard_.Request(ticket); }
+    std::string ToUpper(std::string_view text) override {
+        return Narrow(UpperCaseWide(Widen(text)));
+    }
+    bool FocusInPasswordBox() override { return IsFocusInPasswordBox(); }
+    bool FocusInOwnWindow() override {
+        const HWND front = GetForegroundWindow();
+        DWORD pid = 0;
+        if (front) GetWindowThreadProcessId(front, &pid);
+        return pid == GetCurrentProcessId();
+    }
+
+  private:
+    HWND window_;
+    ClipboardWorker& clipboard_;
+    SystemKeyLayout layout_;
+    bool insideSend_;
+};
+
+// Everything the keyboard thread owns, made and destroyed on that thread. The hook goes first when
+// this is destroyed (members are destroyed in reverse order).
+struct KeyboardState {
+    HINSTANCE instance = nullptr;
+    KeyboardClient* client = nullptr;
+    OwnedWindow outputWindow;  // drain messages, clipboard answers, the watchdog's requests
+    std::unique_ptr<ClipboardWorker> clipboard;
+    std::unique_ptr<SystemKeyPlatform> platform;
+    std::unique_ptr<KeyPipeline> pipeline;
+    OwnedHook hook;
+};
+
+// What the other threads may touch.
+struct KeyboardThread {
+    HINSTANCE instance = nullptr;
+    KeyboardClient* client = nullptr;
+    HANDLE thread = nullptr;
+    DWORD threadId = 0;
+    HANDLE ready = nullptr;
+    std::atomic<bool> hooked{false};
+    std::atomic<HWND> outputWindow{nullptr};
+    std::atomic<bool> busy{false};
+    std::atomic<std::uint64_t> lateKeys{0};
+    std::atomic<unsigned> reinstalls{0};
+    std::unique_ptr<HookWatchdogHost> watchdogOwned;
+    std::atomic<HookWatchdogHost*> watchdog{nullptr};
+};
+
+SettingsBoard g_board;
+std::unique_ptr<KeyboardThread> g_thread;
+KeyboardState* g_state = nullptr;  // the keyboard thread's own, only read on that thread
+std::atomic<KeyHookObserver> g_observer = nullptr;
+
+void Publish(KeyboardThread& t, const KeyboardState& s) noexcept {
+    t.busy.store(s.pipeline->Output().Busy(), std::memory_order_release);
+    t.lateKeys.store(s.pipeline->LateKeys(), std::memory_order_release);
+}
+
+LRESULT CALLBACK KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam) noexcept {
+    KeyboardState* state = g_state;
+    if (code == HC_ACTION && state && state->pipeline) {
+        const KeyHookObserver observer = g_observer.load();
+        LARGE_INTEGER start{};
+        if (observer) QueryPerformanceCounter(&start);
+        const auto* raw = reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam);
+        if (HookWatchdogHost* watchdog = g_thread ? g_thread->watchdog.load() : nullptr)
+            watchdog->HookSawKey(raw->vkCode, (raw->flags & LLKHF_UP) != 0);
+        KeyEvent event{raw->vkCode, raw->scanCode, raw->flags, raw->time,
+                       static_cast<std::uintptr_t>(raw->dwExtraInfo)};
+        event.systemKey = wParam == WM_SYSKEYDOWN || wParam == WM_SYSKEYUP;
+        const bool consumed = state->pipeline->OnKeyEvent(event);
+        if (g_thread) Publish(*g_thread, *state);
+        if (observer) {
+            LARGE_INTEGER end{};
+            QueryPerformanceCounter(&end);
+            observer(event, consumed, end.QuadPart - start.QuadPart);
+        }
+        if (consumed) return 1;
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+HHOOK SetHook(HINSTANCE instance) noexcept {
+    return SetWindowsHookExW(WH_KEYBOARD_LL, KeyboardHookProc, instance, 0);
+}
+
+// The new hook goes in before the old handle is let go: should the old hook still be alive, no
+// key slips through between the two.
+void ReinstallHook(KeyboardThread& t, KeyboardState& s) noexcept {
+    const HHOOK fresh = SetHook(s.instance);
+    const DWORD error = fresh ? 0 : GetLastError();
+    if (fresh) {
+        s.hook.Reset(fresh);
+        ++t.reinstalls;
+        s.pipeline->HookReinstalled();
+    }
+    HookWatchdogHost* watchdog = t.watchdog.load();
+    if (watchdog && watchdog->Reinstalled(fresh != nullptr))
+        s.client->PostError(kErrKeyboardHook,
+                            "The keyboard hook could not be installed again (error " +
+                                std::to_string(error) + ").");
+}
+
+LRESULT CALLBACK OutputWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) noexcept {
+    KeyboardState* s = g_state;
+    if (!s || !s->pipeline || !g_thread) return DefWindowProcW(hwnd, msg, wParam, lParam);
+    if (msg == WM_TIMER && (wParam == kDrainTimer || wParam == kRetryTimer)) {
+        KillTimer(hwnd, wParam);
+        msg = kDrainMessage;
+    }
+    switch (msg) {
+        case kDrainMessage:
+            s->pipeline->DrainOutput();
+            return 0;
+        case WM_TIMER:
+        case kClipboardMessage:
+            if (msg == WM_TIMER && wParam != kClipboardTimer) break;
+            try {
+                for (ClipboardAnswer& a : s->clipboard->Collect(msg == WM_TIMER)) {
+                    ClipboardReply reply;
+                    reply.ticket = a.ticket;
+                    reply.ok = a.ok;
+                    if (a.ok) reply.text = Narrow(a.text);
+                    reply.number = a.number;
+                    reply.description = std::move(a.description);
+                    s->pipeline->ClipboardAnswered(reply);
+                }
+            } catch (...) {
+                s->client->PostError(kErrClipboard, "The clipboard's answer was lost.");
+            }
+            return 0;
+        case kReinstallMessage:
+            ReinstallHook(*g_thread, *s);
+            return 0;
+        case kStopOutputMessage:
+            s->pipeline->StopOutput();
+            return 0;
+        case kTakeAwayMessage:
+            if (s->hook) UnhookWindowsHookEx(s->hook.Get());
+            return 0;
+        case kQuitMessage:
+            PostQuitMessage(0);
+            return 0;
+        default:
+            break;
+    }
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+// The keyboard thread: makes its state, installs the hook, says whether that worked, and runs
+// its loop until told to end. Every message it handles is a piece of work of its own for the
+// pipeline's heartbeat; hook callbacks come while it waits for messages.
+DWORD WINAPI KeyboardMain(void* arg) noexcept {
+    KeyboardThread& t = *static_cast<KeyboardThread*>(arg);
+    auto state = std::make_unique<KeyboardState>();
+    try {
+        state->instance = t.instance;
+        state->client = t.client;
+        if (RegisterHiddenWindowClass(t.instance, kOutputWindowClass, OutputWindowProc))
+            state->outputWindow.Reset(CreateWindowExW(0, kOutputWindowClass, L"", 0, 0, 0, 0, 0,
+                                                      HWND_MESSAGE, nullptr, t.instance, nullptr));
+        if (state->outputWindow) {
+            const HWND window = state->outputWindow.Get();
+            state->clipboard =
+                std::make_unique<ClipboardWorker>(window, kClipboardMessage, kClipboardTimer);
+            state->platform = std::make_unique<SystemKeyPlatform>(window, *state->clipboard);
+            state->pipeline = std::make_unique<KeyPipeline>(*state->platform, *t.client, g_board,
+                                                            SystemHookTimeout());
+            g_state = state.get();
+            state->hook.Reset(SetHook(t.instance));
+        }
+    } catch (...) {
+        state->hook.Reset();
+    }
+    if (!state->hook) {
+        g_state = nullptr;
+        SetEvent(t.ready);
+        return 1;
+    }
+    t.outputWindow.store(state->outputWindow.Get());
+    t.hooked.store(true);
+    SetEvent(t.ready);
+
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        state->pipeline->WorkBegins();
+        DispatchMessageW(&msg);
+        state->pipeline->WorkEnds();
+        Publish(t, *state);
+    }
+    state->hook.Reset();
+    t.hooked.store(false);
+    t.outputWindow.store(nullptr);
+    g_state = nullptr;
+    state.reset();
+    return 0;
+}
+
 }  // namespace
 
-bool InstallKeyboardHook(HINSTANCE instance, KeyHookClient& client) {
-    if (g_state) return true;  // installed once
-    auto state = std::make_unique<HookState>();
-    state->instance = instance;
-    state->client = &client;
-    state->outputWindow.Reset(CreateOutputWindow(instance));
-    if (!state->outputWindow) return false;
-    const HWND window = state->outputWindow.Get();
-    try {
-        state->clipboard =
-            std::make_unique<ClipboardWorker>(window, kClipboardMessage, kClipboardTimer);
-    } catch (const std::exception&) {
+std::vector<INPUT> ToInputs(std::span<const KeyRecord> records) {
+    std::vector<INPUT> inputs;
+    inputs.reserve(records.size());
+    for (const KeyRecord& r : records) inputs.push_back(ToInput(r));
+    return inputs;
+}
+
+// The layout of the window the keys go to: the foreground window's thread's.
+std::uint16_t SystemKeyLayout::ScanCodeOf(std::uint16_t vk) {
+    return static_cast<std::uint16_t>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
+}
+
+std::optional<CharKey> SystemKeyLayout::KeyForChar(char16_t unit) {
+    const SHORT scan = VkKeyScanW(static_cast<WCHAR>(unit));
+    if (scan == -1) return std::nullopt;
+    return CharKey{LOBYTE(scan), static_cast<std::uint8_t>(HIBYTE(scan))};
+}
+
+SettingsBoard& KeyboardSettings() noexcept {
+    return g_board;
+}
+
+bool InstallKeyboardHook(HINSTANCE instance, KeyboardClient& client) {
+    if (g_thread) return true;  // installed once
+    auto t = std::make_unique<KeyboardThread>();
+    t->instance = instance;
+    t->client = &client;
+    t->ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (!t->ready) return false;
+    g_thread = std::move(t);
+    KeyboardThread& kt = *g_thread;
+    kt.thread = CreateThread(nullptr, 0, KeyboardMain, &kt, 0, &kt.threadId);
+    if (kt.thread) WaitForSingleObject(kt.ready, INFINITE);
+    if (!kt.thread || !kt.hooked.load()) {
+        if (kt.thread) {
+            WaitForSingleObject(kt.thread, kStopWaitMs);
+            CloseHandle(kt.thread);
+        }
+        CloseHandle(kt.ready);
+        g_thread.reset();  // no message and no retry: the program runs on untransformed
         return false;
     }
-    ClipboardWorker* clipboard = state->clipboard.get();
-    state->pipeline = std::make_unique<KeyPipeline>(
-        client, SendToSystem, [window](bool afterChunk) { RequestDrain(window, afterChunk); },
-        AsyncKeyDown, [clipboard](std::uint64_t ticket) { clipboard->Request(ticket); }, TickNow,
-        SystemHookTimeout());
-    g_state = std::move(state);
-    // The callback may run as soon as the hook exists, so the state is in place first.
-    g_state->hook.Reset(SetHook(instance));
-    if (!g_state->hook) {
-        g_state.reset();  // no message and no retry: the program runs on untransformed
-        return false;
-    }
-    g_state->session.Register(window);
-    g_state->rawInput = RegisterRawKeyboard(window);
+    // The watchdog's raw input never runs on the keyboard thread: under Wine it held the first
+    // key after a pause past the system's wait.
+    const HWND output = kt.outputWindow.load();
+    kt.watchdogOwned = HookWatchdogHost::Start(
+        instance, [output] { PostMessageW(output, kReinstallMessage, 0, 0); });
+    kt.watchdog.store(kt.watchdogOwned.get());
     return true;
 }
 
 bool IsKeyboardHooked() noexcept {
-    return g_state != nullptr;
+    return g_thread != nullptr;
 }
 
+// The keyboard thread is told to end and waited for (the hook goes with it), then the watchdog,
+// whose requests it took. A thread that does not end in time is left to the process's end with
+// what it uses.
 void RemoveKeyboardHook() noexcept {
-    if (g_state && g_state->rawInput) UnregisterRawKeyboard();
-    g_state.reset();
+    if (!g_thread) return;
+    KeyboardThread& t = *g_thread;
+    if (const HWND window = t.outputWindow.load()) PostMessageW(window, kQuitMessage, 0, 0);
+    const bool ended = WaitForSingleObject(t.thread, kStopWaitMs) == WAIT_OBJECT_0;
+    CloseHandle(t.thread);
+    CloseHandle(t.ready);
+    if (ended) {
+        t.watchdog.store(nullptr);
+        t.watchdogOwned.reset();
+        g_thread.reset();
+    } else {
+        static_cast<void>(g_thread.release());
+    }
 }
 
 void StopKeyOutput() noexcept {
-    if (g_state) g_state->pipeline->StopOutput();
+    if (!g_thread) return;
+    if (const HWND window = g_thread->outputWindow.load())
+        PostMessageW(window, kStopOutputMessage, 0, 0);
 }
 
 std::uint64_t LateKeyCount() noexcept {
-    return g_state ? g_state->pipeline->LateKeys() : 0;
+    return g_thread ? g_thread->lateKeys.load() : 0;
 }
 
 void TakeKeyboardHookAway() noexcept {
-    if (g_state && g_state->hook) UnhookWindowsHookEx(g_state->hook.Get());
+    if (!g_thread) return;
+    if (const HWND window = g_thread->outputWindow.load())
+        PostMessageW(window, kTakeAwayMessage, 0, 0);
 }
 
 unsigned KeyboardHookReinstalls() noexcept {
-    return g_state ? g_state->reinstalls : 0;
+    return g_thread ? g_thread->reinstalls.load() : 0;
 }
 
 void SetKeyHookObserver(KeyHookObserver observer) noexcept {
@@ -324,7 +389,11 @@ void SetKeyHookObserver(KeyHookObserver observer) noexcept {
 }
 
 bool IsKeyOutputBusy() noexcept {
-    return g_state && g_state->pipeline->Output().Busy();
+    return g_thread && g_thread->busy.load();
+}
+
+DWORD KeyboardThreadId() noexcept {
+    return g_thread ? g_thread->threadId : 0;
 }
 
 }  // namespace vx::win

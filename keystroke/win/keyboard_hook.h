@@ -1,58 +1,66 @@
-// The system-wide low-level keyboard hook and the keystroke output (Win32).
+// The system-wide low-level keyboard hook on a thread of its own (Win32). That thread does nothing
+// but the keyboard: the hook's callback, the key handler's decision and the typing of the output.
+// No window of the program lives on it and nothing on it waits; the windows publish what the key
+// handler reads on a SettingsBoard and hear from the keyboard by posted messages only.
 #pragma once
 
 #include <windows.h>
 
 #include <cstdint>
-#include <string>
+#include <span>
+#include <vector>
 
 #include "key_event.h"
+#include "key_pipeline.h"
+#include "key_record.h"
 
 namespace vx::win {
 
-// What the hook needs from the rest of the program. Implemented by the main window.
-class KeyHookClient {
-  public:
-    // The live mode and modifiers, read from the main window's controls for every event.
-    virtual TransformSettings ReadLiveSettings() = 0;
-    // F8: flip chkOn at once; slow display refreshes are posted, never done inside the hook.
-    virtual void ToggleActivation() = 0;
-    virtual std::string ReadAutoText() = 0;
-    virtual const PersonalAlphabet& Personal() = 0;
-    // Posts the common error box; it shows after the hook callback has returned.
-    virtual void PostError(int number, const std::string& description) noexcept = 0;
+// The board the windows publish their settings to; the keyboard thread reads it at every key.
+SettingsBoard& KeyboardSettings() noexcept;
 
-  protected:
-    ~KeyHookClient() = default;
-};
-
-// Installs WH_KEYBOARD_LL on the calling (UI) thread. Returns false when the system refuses;
-// the program then runs on without transforming anything. `client` must outlive the hook.
-bool InstallKeyboardHook(HINSTANCE instance, KeyHookClient& client);
+// Starts the keyboard thread and installs WH_KEYBOARD_LL there. Returns false when the system
+// refuses; the program then runs on without transforming anything. `client` must outlive the hook
+// (until RemoveKeyboardHook); its calls come on the keyboard thread and must only post.
+bool InstallKeyboardHook(HINSTANCE instance, KeyboardClient& client);
 bool IsKeyboardHooked() noexcept;
+// Removes the hook and ends the keyboard thread (waited for at most a second).
 void RemoveKeyboardHook() noexcept;
 
 // The system removes a hook without notice (a late callback, some desktop switches). A watchdog
-// on the output window notices at the first key the hook misses and installs it again within a
-// second, showing the error once when that fails; the program's state display never changes for
-// it. It costs nothing while nobody types.
+// on a thread of its own notices at the first key the hook misses and has the hook installed
+// again within a second, showing the error once when that fails. It costs nothing while nobody
+// types.
 //
 // Test seam: removes the hook behind the module's back, as the system would.
 void TakeKeyboardHookAway() noexcept;
 // How often the watchdog has installed the hook again.
 unsigned KeyboardHookReinstalls() noexcept;
 
-// Measuring aid: called at the end of every hook callback with the event, whether it was
-// swallowed, and the callback's duration in QueryPerformanceCounter ticks. nullptr (the default)
-// turns it off.
+// Measuring aid: called on the keyboard thread at the end of every hook callback with the event,
+// whether it was swallowed, and the callback's duration in QueryPerformanceCounter ticks. nullptr
+// (the default) turns it off.
 using KeyHookObserver = void (*)(const KeyEvent& event, bool consumed, LONGLONG ticks) noexcept;
 void SetKeyHookObserver(KeyHookObserver observer) noexcept;
 
-// True while keystroke output is waiting to be typed or being typed.
+// True while keystroke output is waiting to be typed or being typed (as of the keyboard thread's
+// last event).
 bool IsKeyOutputBusy() noexcept;
 // Switched off: a long text still to be typed (Pause) is not typed any more.
 void StopKeyOutput() noexcept;
 // Keys whose callback came after the system had let them pass (measuring aid).
 std::uint64_t LateKeyCount() noexcept;
+// The keyboard thread's id (0 when none runs), for tests and measurements.
+DWORD KeyboardThreadId() noexcept;
+
+// The SendInput records for key records, in order.
+std::vector<INPUT> ToInputs(std::span<const KeyRecord> records);
+
+// The layout of the focused window's thread, as the records are built.
+class SystemKeyLayout final : public KeyLayout {
+  public:
+    std::uint16_t ScanCodeOf(std::uint16_t vk) override;
+    std::optional<CharKey> KeyForChar(char16_t unit) override;
+};
 
 }  // namespace vx::win

@@ -4,6 +4,7 @@
 #include <oaidl.h>
 #include <objbase.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -175,16 +176,20 @@ struct PasswordGuard::State {
 
 namespace {
 
-PasswordGuard::State* g_guard = nullptr;
+// The keyboard thread reads the answer while this thread writes it.
+std::atomic<PasswordGuard::State*> g_guard = nullptr;
+std::mutex g_focusLock;
 
 void CALLBACK FocusEventProc(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG, LONG, DWORD,
                              DWORD) noexcept {
-    if (event == EVENT_OBJECT_FOCUS && g_guard) g_guard->OnFocus(hwnd);
+    if (PasswordGuard::State* guard = g_guard.load(); event == EVENT_OBJECT_FOCUS && guard)
+        guard->OnFocus(hwnd);
 }
 
 LRESULT CALLBACK ReplyWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept {
     if (msg == kAnswerMessage) {
-        if (g_guard) g_guard->OnAnswer(static_cast<std::uint32_t>(wp), lp);
+        if (PasswordGuard::State* guard = g_guard.load())
+            guard->OnAnswer(static_cast<std::uint32_t>(wp), lp);
         return 0;
     }
     return DefWindowProcW(hwnd, msg, wp, lp);
@@ -201,6 +206,7 @@ void Observe(bool password, LONGLONG since) noexcept {
 // answer is in (PasswordFocus).
 void PasswordGuard::State::OnFocus(HWND hwnd) noexcept {
     eventAt = Now();
+    const std::lock_guard<std::mutex> hold(g_focusLock);
     if (!hwnd) {
         focus.Known(false);
         Observe(false, eventAt);
@@ -226,6 +232,7 @@ void PasswordGuard::State::OnFocus(HWND hwnd) noexcept {
 }
 
 void PasswordGuard::State::OnAnswer(std::uint32_t question, LPARAM answer) noexcept {
+    const std::lock_guard<std::mutex> hold(g_focusLock);
     if (answer == kAnswerNoAutomation) canAsk = false;  // from now on edit controls only
     const bool wasAsking = focus.Asking();
     focus.Answer(question, answer == kAnswerPassword);
@@ -256,11 +263,14 @@ PasswordGuard::PasswordGuard(std::unique_ptr<State> state) noexcept : state_(std
 }
 
 PasswordGuard::~PasswordGuard() {
+    const std::lock_guard<std::mutex> hold(g_focusLock);
     g_guard = nullptr;
 }
 
 bool IsFocusInPasswordBox() noexcept {
-    return g_guard && g_guard->focus.InPasswordBox(GetTickCount64());
+    const std::lock_guard<std::mutex> hold(g_focusLock);
+    const PasswordGuard::State* guard = g_guard.load();
+    return guard && guard->focus.InPasswordBox(GetTickCount64());
 }
 
 void SetPasswordGuardObserver(PasswordGuardObserver observer) noexcept {

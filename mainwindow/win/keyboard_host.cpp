@@ -5,7 +5,7 @@
 
 namespace vx::win {
 
-void KeyboardHost::Install(KeyHookClient& client, bool guardPasswords) {
+void KeyboardHost::Install(KeyboardClient& client, bool guardPasswords) {
     InstallKeyboardHook(instance_, client);
     if (guardPasswords && !passwordGuard_) passwordGuard_ = PasswordGuard::Start(instance_);
 }
@@ -18,6 +18,7 @@ void KeyboardHost::Remove() noexcept {
 void KeyboardHost::PostError(HWND window, UINT message, int number,
                              const std::string& description) noexcept {
     try {
+        const std::lock_guard<std::mutex> hold(errorsLock_);
         postedErrors_.emplace_back(number, description);
     } catch (...) {
         return;
@@ -27,7 +28,10 @@ void KeyboardHost::PostError(HWND window, UINT message, int number,
 
 void KeyboardHost::ShowPostedErrors(HWND window, const TrayIcon& tray) {
     std::deque<std::pair<int, std::string>> errors;
-    errors.swap(postedErrors_);
+    {
+        const std::lock_guard<std::mutex> hold(errorsLock_);
+        errors.swap(postedErrors_);
+    }
     for (const auto& [number, text] : errors) {
         const HWND front = GetForegroundWindow();
         DWORD pid = 0;

@@ -1,5 +1,6 @@
-// frmOpciones: the program's one long-lived window. Its controls are the program's state: the key
-// handler reads them at every keystroke, the preferences save reads them, nothing mirrors them.
+// frmOpciones: the program's one long-lived window. Its controls are the program's state: every
+// change is published at once to the keyboard thread, which reads the latest at every keystroke;
+// the preferences save reads them.
 // The rules live in main_window_rules.cpp; this file carries them out with the Windows API: the
 // window's making, its messages, the activation state, the load and the entry points.
 #include "main_window.h"
@@ -126,6 +127,7 @@ void MainWindow::OnDestroyed() {
 // ---- Activation ---------------------------------------------------------------------------------
 
 void MainWindow::ApplyActivationState() {
+    KeyboardSettings().SetActive(OnState() != 0);
     if (OnState() == 0) StopKeyOutput();  // switched off: nothing more is typed
     RenderToggleGlyph();
     ApplyActivationCaptions();
@@ -133,15 +135,63 @@ void MainWindow::ApplyActivationState() {
     RefreshTrayIcon();
 }
 
-// Called from inside the keyboard hook (F8): the state flips at once, the displays (the tray
-// among them, which waits on the shell) follow after the hook has returned.
 void MainWindow::ToggleActivation() {
     SetCheck(ControlId::chkOn, ToggledState(OnState()));
     PostMessageW(hwnd_, kApplyActivationLater, 0, 0);
 }
 
-std::string MainWindow::ReadAutoText() {
-    return ReadAutoTextSetting(store_);
+// F8 flipped the state on the keyboard thread already (and stopped its output when off); the
+// displays (the tray among them, which waits on the shell) follow here.
+void MainWindow::ActivationToggled(bool active) noexcept {
+    PostMessageW(hwnd_, kApplyActivationLater, 1, active ? 1 : 0);
+}
+
+void MainWindow::ApplyKeyboardToggle(bool active) {
+    if ((OnState() != 0) == active) return;
+    SendMessageW(Ctl(ControlId::chkOn), BM_SETCHECK, active ? BST_CHECKED : BST_UNCHECKED, 0);
+    RenderToggleGlyph();
+    ApplyActivationCaptions();
+    ShowStateIcon();
+    RefreshTrayIcon();
+}
+
+void MainWindow::InstallHook(bool guardPasswords) {
+    RefreshAutoText();
+    KeyboardSettings().SetActive(OnState() != 0);
+    PublishKeyboardSettings();
+    keyboard_.Install(*this, guardPasswords);
+}
+
+// The F12 text is read here, on the windows' thread, never by the keyboard at the key. A store
+// that cannot be read keeps the text as it was (the load has told the user).
+void MainWindow::RefreshAutoText() noexcept {
+    try {
+        autoText_ = ReadAutoTextSetting(store_);
+    } catch (...) {
+    }
+}
+
+void MainWindow::PublishKeyboardSettings() noexcept {
+    if (!hwnd_) return;
+    try {
+        KeyboardSnapshot snapshot;
+        snapshot.settings = ToTransformSettings(ReadPanel());
+        snapshot.personal = personal_;
+        snapshot.autoText = autoText_;
+        KeyboardSettings().Publish(std::move(snapshot));
+    } catch (...) {
+        // No memory for a copy: the keyboard goes on with the last one.
+    }
+}
+
+std::optional<std::string> MainWindow::PublishingStore::Read(std::string_view key) {
+    return owner_.store_.Read(key);
+}
+
+void MainWindow::PublishingStore::Write(std::string_view key, std::string_view text) {
+    owner_.store_.Write(key, text);
+    owner_.RefreshAutoText();
+    owner_.PublishKeyboardSettings();
 }
 
 void MainWindow::SetOn(int state) {
@@ -187,12 +237,15 @@ bool MainWindow::DialogKeys(MSG& msg) {
 }
 
 void MainWindow::OpenSecondary(void (*opener)(const SecondaryWindowContext&)) {
-    opener(SecondaryWindowContext{instance_, hwnd_, store_, personal_,
+    opener(SecondaryWindowContext{instance_, hwnd_, publishingStore_, personal_,
                                   [this] { return ReadPanel(); },
                                   [this] {
                                       ApplyMainWindowTexts();
                                       ApplyPreferencesTexts();
                                   }});
+    // A save there may have changed the F12 text or the personal alphabet.
+    RefreshAutoText();
+    PublishKeyboardSettings();
 }
 
 void MainWindow::OnCommand(int id, int code) {
@@ -313,9 +366,11 @@ LRESULT MainWindow::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
                                                              : DefWindowProcW(hwnd_, msg, wp, lp);
         case WM_COMMAND:
             OnCommand(LOWORD(wp), HIWORD(wp));
+            PublishKeyboardSettings();
             return 0;
         case WM_VSCROLL:
             if (reinterpret_cast<HWND>(lp) == Ctl(ControlId::VSNum)) OnSpinnerScroll(wp);
+            PublishKeyboardSettings();
             return 0;
         case WM_TIMER:
             if (wp == kHoverTimer) UpdateHoverHelp();
@@ -334,7 +389,11 @@ LRESULT MainWindow::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
             OnTrayNotify(lp);
             return 0;
         case kApplyActivationLater:
-            ApplyActivationState();
+            if (wp == 1)
+                ApplyKeyboardToggle(lp != 0);
+            else
+                ApplyActivationState();
+            PublishKeyboardSettings();
             return 0;
         case kShowPostedError:
             keyboard_.ShowPostedErrors(hwnd_, tray_);

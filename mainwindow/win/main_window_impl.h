@@ -34,7 +34,7 @@ static_assert(kCloseLaterMessage == WM_APP + 5);
 inline constexpr UINT_PTR kHoverTimer = 1;  // tmrMouse
 
 class MainWindow final : public WindowBase,
-                         public KeyHookClient,
+                         public KeyboardClient,
                          private MainWindowLoadSink,
                          private LifecycleHost {
   public:
@@ -48,11 +48,14 @@ class MainWindow final : public WindowBase,
     void ApplyMainWindowTexts();
     bool DialogKeys(MSG& msg);
 
-    // KeyHookClient
-    TransformSettings ReadLiveSettings() override { return ToTransformSettings(ReadPanel()); }
-    void ToggleActivation() override;
-    std::string ReadAutoText() override;
-    const PersonalAlphabet& Personal() override { return personal_; }
+    // Flips chkOn (the tray menu); the keyboard follows at its next key.
+    void ToggleActivation();
+    // The controls' state, the personal alphabet and the F12 text as the keyboard thread reads
+    // them: published anew at every change of any of them.
+    void PublishKeyboardSettings() noexcept;
+
+    // KeyboardClient (called on the keyboard thread: they only post)
+    void ActivationToggled(bool active) noexcept override;
     void PostError(int number, const std::string& description) noexcept override;
 
   private:
@@ -119,12 +122,29 @@ class MainWindow final : public WindowBase,
     void SetCaps(int state) override { SetCheck(ControlId::chkMayuROT, state); }
     void SetOn(int state) override;
     void ApplyActivationCaptions() override;
-    void InstallHook(bool guardPasswords) override { keyboard_.Install(*this, guardPasswords); }
+    void InstallHook(bool guardPasswords) override;
     void AddTrayIcon() override { RefreshTrayIcon(); }
     void RefreshRunRegistration() override;
 
+    // The store as the secondary windows get it: every write there (the F12 text, a personal
+    // letter) is published to the keyboard at once.
+    class PublishingStore final : public SettingsStore {
+      public:
+        explicit PublishingStore(MainWindow& owner) noexcept : owner_(owner) {}
+        std::optional<std::string> Read(std::string_view key) override;
+        void Write(std::string_view key, std::string_view text) override;
+
+      private:
+        MainWindow& owner_;
+    };
+
+    void RefreshAutoText() noexcept;
+    void ApplyKeyboardToggle(bool active);
+
     SettingsStore& store_;
     PersonalAlphabet& personal_;
+    PublishingStore publishingStore_{*this};
+    std::string autoText_ = kDefaultAutoText;
     WindowLifecycle lifecycle_;
     KeyboardHost keyboard_;
     TrayIcon tray_;

@@ -23,6 +23,8 @@ int MainWindow::CheckState(ControlId id) const {
 
 void MainWindow::SetCheck(ControlId id, int state) {
     SendMessageW(Ctl(id), BM_SETCHECK, state != 0 ? BST_CHECKED : BST_UNCHECKED, 0);
+    if (id == ControlId::chkOn) KeyboardSettings().SetActive(state != 0);
+    PublishKeyboardSettings();
 }
 
 PanelSnapshot MainWindow::ReadPanel() {
@@ -57,6 +59,7 @@ void MainWindow::SelectModeNow(int n) {
     ShowWindow(Ctl(ControlId::chkMayuROT), s.mayuRotShown ? SW_SHOWNA : SW_HIDE);
     EnableWindow(Ctl(ControlId::chkEspacio), s.espacioEnabled);
     menu_.CheckMode(s.mode);
+    PublishKeyboardSettings();
 }
 
 int MainWindow::SpinnerCount() const {

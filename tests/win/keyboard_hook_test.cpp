@@ -2,35 +2,42 @@
 // None of these needs a display: the windows here are never shown.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <string>
 
 #include "app_error.h"
 #include "keyboard_hook.h"
 #include "topmost.h"
-#include "keyboard_pipeline.h"
+#include "clipboard.h"
 #include "clipboard_fixture.h"
+#include "clipboard_worker.h"
+#include "key_record.h"
 #include "win_util.h"
 
 namespace vx::win {
 namespace {
 
-class NullClient : public KeyHookClient {
+class NullClient : public KeyboardClient {
   public:
-    TransformSettings ReadLiveSettings() override { return {}; }
-    void ToggleActivation() override {}
-    std::string ReadAutoText() override { return {}; }
-    const PersonalAlphabet& Personal() override { return personal_; }
+    void ActivationToggled(bool) noexcept override {}
     void PostError(int, const std::string&) noexcept override {}
-
-  private:
-    PersonalAlphabet personal_{};
 };
+
+std::string ReadClipboardUnicodeText(HWND owner) {
+    return Narrow(ReadClipboardUnicode(owner));
+}
+
+std::string UpperCaseText(std::string_view text) {
+    return Narrow(UpperCaseWide(Widen(text)));
+}
 
 TEST(KeyboardHook, InstallsOnceAndRemoves) {
     NullClient client;
     ASSERT_TRUE(InstallKeyboardHook(GetModuleHandleW(nullptr), client));
     EXPECT_TRUE(IsKeyboardHooked());
+    EXPECT_NE(KeyboardThreadId(), 0u);
+    EXPECT_NE(KeyboardThreadId(), GetCurrentThreadId()) << "the hook runs on the windows' thread";
     EXPECT_FALSE(IsKeyOutputBusy());
     EXPECT_TRUE(InstallKeyboardHook(GetModuleHandleW(nullptr), client));  // still the one hook
     RemoveKeyboardHook();
@@ -54,8 +61,11 @@ bool PumpUntil(DWORD ms, Done done) {
     return done();
 }
 
-int g_seen = 0;
-void CountEvents(const KeyEvent&, bool, LONGLONG) noexcept {
+// The observer runs on the keyboard thread.
+std::atomic<int> g_seen = 0;
+std::atomic<std::uintptr_t> g_lastExtra = 0;
+void CountEvents(const KeyEvent& e, bool, LONGLONG) noexcept {
+    g_lastExtra = e.extraInfo;
     ++g_seen;
 }
 
@@ -120,7 +130,7 @@ TEST(KeyboardHook, TheWatchdogPutsBackAHookTheSystemTookAway) {
         back = PumpUntil(100, [] { return KeyboardHookReinstalls() == 1; });
     }
     EXPECT_TRUE(back);
-    EXPECT_EQ(g_seen, 0) << "the seam did not take the hook away";
+    EXPECT_EQ(g_seen.load(), 0) << "the seam did not take the hook away";
     const DWORD reaction = GetTickCount() - start;
     EXPECT_LE(reaction, 1000u);
     std::printf("[ figures  ] hook reinstalled %lu ms after the first key it missed\n",
@@ -133,6 +143,29 @@ TEST(KeyboardHook, TheWatchdogPutsBackAHookTheSystemTookAway) {
     EXPECT_EQ(KeyboardHookReinstalls(), 1u) << "reinstalled again with the hook alive";
     SetKeyHookObserver(nullptr);
     RemoveKeyboardHook();
+}
+
+// Our records are known by the mark they carry in their extra information when they come back
+// through the hook: the system must hand it back as it was sent.
+TEST(KeyboardHook, TheMarkOfASentRecordComesBackThroughTheHook) {
+    NullClient client;
+    ASSERT_TRUE(InstallKeyboardHook(GetModuleHandleW(nullptr), client));
+    SetKeyHookObserver(CountEvents);
+    g_seen = 0;
+    g_lastExtra = 0;
+    KeyRecord r;
+    r.vk = VK_F24;
+    r.extra = kMarkSignature | 0x1234;
+    std::vector<INPUT> in = ToInputs(std::span<const KeyRecord>(&r, 1));
+    ASSERT_EQ(SendInput(1, in.data(), sizeof(INPUT)), 1u);
+    const bool seen = PumpUntil(2000, [] { return g_seen > 0; });
+    SetKeyHookObserver(nullptr);
+    r.flags = kRecordUp;
+    in = ToInputs(std::span<const KeyRecord>(&r, 1));
+    SendInput(1, in.data(), sizeof(INPUT));
+    RemoveKeyboardHook();
+    if (!seen) GTEST_SKIP() << "synthetic keys do not reach the hook here (no display driver?)";
+    EXPECT_EQ(g_lastExtra.load(), kMarkSignature | 0x1234);
 }
 
 bool IsTopmost(HWND w) {

@@ -219,14 +219,14 @@ int RunTarget(HINSTANCE instance) {
 
 std::vector<Sample> g_samples;
 HWND g_hookWindow = nullptr;
-int g_errors = 0;
+std::atomic<int> g_errors = 0;
 double g_tickMs = 0;
 // How long each about window action held the user-interface thread (they are sent, so the
 // handler runs inside the call), for the next report.
 std::string g_aboutTimes;
 std::uint64_t g_lateSeen = 0;  // LateKeyCount() after the previous callback
 int g_stalls = 0;
-bool g_active = true;  // the stand-in main window's "on" box, flipped by F8
+std::atomic<bool> g_active = true;  // the stand-in main window's "on" box, flipped by F8
 // Characters typed by injection: key-downs other than modifiers, and half the VK_PACKET events
 // (Wine hands a VK_PACKET release to the hook without LLKHF_UP, so its two events are counted
 // and halved). Since F9, and since the last real F8.
@@ -243,21 +243,17 @@ class NoStore final : public vx::SettingsStore {
     void Write(std::string_view, std::string_view) override {}
 };
 
-class StubClient : public vx::win::KeyHookClient {
+// The stand-in main window: mode 1, active; F8 flips the board on the keyboard thread.
+class StubClient : public vx::KeyboardClient {
   public:
-    vx::TransformSettings ReadLiveSettings() override {
-        vx::TransformSettings s;
-        s.mode = vx::TransformMode::Haxor;
-        s.active = g_active;
-        return s;
+    StubClient() {
+        vx::KeyboardSnapshot s;
+        s.settings.mode = vx::TransformMode::Haxor;
+        vx::win::KeyboardSettings().Publish(std::move(s));
+        vx::win::KeyboardSettings().SetActive(true);
     }
-    void ToggleActivation() override { g_active = !g_active; }
-    std::string ReadAutoText() override { return vx::kDefaultAutoText; }
-    const vx::PersonalAlphabet& Personal() override { return personal_; }
+    void ActivationToggled(bool active) noexcept override { g_active = active; }
     void PostError(int, const std::string&) noexcept override { ++g_errors; }
-
-  private:
-    vx::PersonalAlphabet personal_{};
 };
 
 void Observe(const KeyEvent& e, bool consumed, LONGLONG ticks) noexcept {
@@ -393,7 +389,7 @@ std::string Report() {
         out += "about window actions, time on the user-interface thread: " + g_aboutTimes + "\n";
         g_aboutTimes.clear();
     }
-    out += "errors posted: " + std::to_string(g_errors) + "\n";
+    out += "errors posted: " + std::to_string(g_errors.load()) + "\n";
     return out;
 }
 
@@ -485,10 +481,10 @@ void WriteHookStatus() {
     snprintf(buf, sizeof buf,
              "busy=%d samples=%zu errors=%d reinstalls=%u slow=%d late=%llu stalls=%d active=%d "
              "injected=%llu afterF8=%llu clip=%zu private=%zu ws=%zu\n",
-             vx::win::IsKeyOutputBusy() ? 1 : 0, g_samples.size(), g_errors,
+             vx::win::IsKeyOutputBusy() ? 1 : 0, g_samples.size(), g_errors.load(),
              vx::win::KeyboardHookReinstalls(), g_slowOwner.load() ? 1 : 0,
-             static_cast<unsigned long long>(vx::win::LateKeyCount()), g_stalls, g_active ? 1 : 0,
-             static_cast<unsigned long long>(g_injected / 2),
+             static_cast<unsigned long long>(vx::win::LateKeyCount()), g_stalls,
+             g_active.load() ? 1 : 0, static_cast<unsigned long long>(g_injected / 2),
              static_cast<unsigned long long>(g_afterF8 / 2), g_clipSet,
              static_cast<std::size_t>(priv), static_cast<std::size_t>(mem.WorkingSetSize));
     WriteFileText(L"hook-status.txt", buf);

@@ -1,0 +1,321 @@
+#include "key_pipeline.h"
+
+#include "app_error.h"
+#include "key_sequence.h"
+
+namespace vx {
+
+void SettingsBoard::Publish(KeyboardSnapshot snapshot) {
+    auto fresh = std::make_shared<const KeyboardSnapshot>(std::move(snapshot));
+    const std::lock_guard<std::mutex> hold(lock_);
+    snapshot_.swap(fresh);
+}
+
+std::shared_ptr<const KeyboardSnapshot> SettingsBoard::Read() const {
+    const std::lock_guard<std::mutex> hold(lock_);
+    return snapshot_;
+}
+
+bool SettingsBoard::Toggle() noexcept {
+    bool was = active_.load(std::memory_order_acquire);
+    while (!active_.compare_exchange_weak(was, !was, std::memory_order_acq_rel)) {
+    }
+    return !was;
+}
+
+KeyPipeline::KeyPipeline(KeyPlatform& platform, KeyboardClient& client, SettingsBoard& board,
+                         std::uint32_t hookTimeoutMs)
+    : platform_(platform),
+      client_(client),
+      board_(board),
+      output_(platform),
+      snapshot_(board.Read()),
+      hookTimeoutMs_(hookTimeoutMs) {}
+
+void KeyPipeline::WorkBegins() noexcept {
+    working_ = true;
+    workStart_ = platform_.Now();
+}
+
+void KeyPipeline::WorkEnds() noexcept {
+    working_ = false;
+    const std::uint32_t now = platform_.Now();
+    if (now - workStart_ > hookTimeoutMs_) {
+        stalled_ = true;
+        stallStart_ = workStart_;
+        stallEnd_ = now;
+    }
+}
+
+bool KeyPipeline::OnKeyEvent(const KeyEvent& event) noexcept {
+    // Synthetic keys (our own output among them, delivered inside the send under Wine) go on at
+    // once: the handler would pass them at its first test anyway. Ours coming back stop counting
+    // as on their way; a probe of ours ends here.
+    if (event.flags & kFlagInjected)
+        return output_.NoteInjected(event) == OutputQueue::Returned::OurProbe;
+
+    // A callback can be entered again while it waits inside a call that lets the system deliver
+    // sent messages. The inner key came later, so it is swallowed now and decided after the outer
+    // one, its output and replay behind the outer's.
+    if (inCallback_) {
+        try {
+            late_.push_back(event);
+            return true;
+        } catch (...) {
+            return false;
+        }
+    }
+    inCallback_ = true;
+    const bool consumed = Process(event, false);
+    for (std::size_t i = 0; i < late_.size(); ++i) {
+        const KeyEvent later = late_[i];  // Process may add to late_
+        Process(later, true);
+    }
+    late_.clear();
+    inCallback_ = false;
+    return consumed;
+}
+
+// Keys that go to the application as typed, at once, without waiting behind our output: while our
+// records do not come back or the system refuses them (typing anything for the key would lose
+// it), and while the focus is in one of our own windows (the user types what they mean there).
+// F8 still switches.
+bool KeyPipeline::PassesUntouched(const KeyEvent& event) noexcept {
+    const bool ownWindow = platform_.FocusInOwnWindow();
+    const bool blocked = output_.Swallowed() || output_.Refusing();
+    if (!ownWindow && !blocked) {
+        swallowedTold_ = false;
+        return false;
+    }
+    try {
+        if (output_.Swallowed()) {
+            output_.SendProbe();
+            if (!swallowedTold_) {
+                swallowedTold_ = true;
+                client_.PostError(kErrKeystrokesSwallowed,
+                                  "Another program swallows the keystrokes Vexaglyph types: keys "
+                                  "pass as typed until it lets them through again.");
+            }
+        }
+    } catch (...) {
+    }
+    if (event.vkCode == vk::kF8 && (event.flags & kFlagUp) == 0 && !event.systemKey) {
+        try {
+            ToggleActivation();
+        } catch (...) {
+        }
+    }
+    return true;
+}
+
+// The key handler's decision for one real key. A key the handler lets pass while output is
+// waiting is held back and typed again in its turn, ahead of any output that the key itself
+// caused (F12). `swallowed`: the system already discarded the key, so a pass is always replayed.
+bool KeyPipeline::Process(const KeyEvent& event, bool swallowed) noexcept {
+    bool consumed = false;
+    bool replay = swallowed;
+    std::size_t mark = SIZE_MAX;
+    NotePress(event);
+    const std::uint32_t start = platform_.Now();
+    try {
+        // Called later than the system waits for: the key is in the application already, raw.
+        // Typing anything for it would type it twice. F8 still switches.
+        if (!swallowed && IsLate(event, start)) {
+            ++lateKeys_;
+            if (event.vkCode == vk::kF8 && event.flags == 0) ToggleActivation();
+            return false;
+        }
+        if (!swallowed && PassesUntouched(event)) return false;
+        replay = swallowed || output_.Busy();
+        mark = output_.Mark();
+        // Alt as the user left it. The system's flag is missing under Wine, and may count an Alt
+        // of ours on its way or miss one of the user's held back; a system key other than Alt and
+        // F10 means Alt is held (without Ctrl, so AltGr is not among them).
+        KeyEvent seen = event;
+        const std::uint8_t key = CountedKey(event.vkCode);
+        if (event.systemKey && key != vk::kMenu && event.vkCode != vk::kF10)
+            seen.flags |= kFlagAltDown;
+        if (const int alt = output_.PendingState(vk::kMenu); alt >= 0)
+            seen.flags = alt ? (seen.flags | kFlagAltDown) : (seen.flags & ~kFlagAltDown);
+        snapshot_ = board_.Read();
+        TransformSettings settings = snapshot_->settings;
+        settings.active = board_.Active();
+        consumed = HandleKey(seen, settings, *this, ProcessHandlerState());
+        // A callback that itself took longer than the system waits: the key went on as typed.
+        if (!swallowed && platform_.Now() - start > hookTimeoutMs_) {
+            ++lateKeys_;
+            output_.DropSince(mark);
+            return false;
+        }
+        if (!consumed && replay) {
+            output_.EnqueueReplay(event, mark);
+            consumed = true;
+        }
+        return consumed;
+    } catch (...) {
+        const ErrorReport r =
+            CurrentErrorReport(kErrUnexpected, "Unexpected failure in the keyboard hook.");
+        Report(r.number, r.description);
+    }
+    // The failure rule: the key passes. A swallowed key can only pass by being typed again.
+    if (swallowed && !consumed) {
+        try {
+            output_.EnqueueReplay(event, mark);
+        } catch (...) {
+        }
+        return true;
+    }
+    return consumed;
+}
+
+// Whether the system gave up waiting for this callback. It waits at most `hookTimeoutMs_` for
+// each callback, and this thread takes its callbacks whenever it is not at work of its own: a key
+// can only have waited longer behind a piece of work that held the thread that long (a stall),
+// and then only a key typed before the stall ended, waiting from when it was typed or from when
+// the stall began, whichever came later. Time stamps alone never make a key late: they lag behind
+// on a busy machine while the system still waits for us.
+bool KeyPipeline::IsLate(const KeyEvent& event, std::uint32_t now) noexcept {
+    if (working_ || !stalled_) return false;  // inside our own work the thread takes its keys
+    const auto later = [](std::uint32_t a, std::uint32_t b) {
+        return static_cast<std::int32_t>(a - b) > 0;
+    };
+    if (now - stallEnd_ > hookTimeoutMs_) {  // every key of the stall has come by now
+        stalled_ = false;
+        return false;
+    }
+    if (later(event.time, stallEnd_)) return false;  // typed since: the thread was running
+    const std::uint32_t waitingSince = later(event.time, stallStart_) ? event.time : stallStart_;
+    return now - waitingSince > hookTimeoutMs_;
+}
+
+// A held key comes again and again as key-downs without a release (the system's auto-repeat):
+// all of them are one press. A release, or another key going down, ends the press.
+void KeyPipeline::NotePress(const KeyEvent& event) noexcept {
+    if (event.flags & kFlagUp) {
+        if (event.vkCode == heldVk_) heldVk_ = 0;
+        return;
+    }
+    if (event.vkCode == heldVk_) return;  // a repeat
+    heldVk_ = event.vkCode;
+    pressReported_ = false;
+    ++press_;
+}
+
+// A failure of the key being handled. Each repeat of a held key would fail the same way; the
+// press tells it once.
+void KeyPipeline::Report(int number, const std::string& description) noexcept {
+    if (pressReported_) return;
+    pressReported_ = true;
+    client_.PostError(number, description);
+}
+
+void KeyPipeline::PostOutputFailure() noexcept {
+    const ErrorReport r =
+        CurrentErrorReport(kErrKeyboardOutput, "The keystrokes could not be typed.");
+    client_.PostError(r.number, r.description);
+}
+
+void KeyPipeline::DrainOutput() noexcept {
+    try {
+        output_.Drain();
+    } catch (...) {
+        PostOutputFailure();
+    }
+}
+
+// A key of ours on its way (a held-back key typed again, or a modifier of our output) counts as
+// it leaves the key, since the system's state may or may not include it yet.
+bool KeyPipeline::IsModifierDown(std::uint32_t vk) {
+    const int pending = output_.PendingState(vk);
+    if (pending >= 0) return pending == 1;
+    return platform_.IsKeyDown(vk);
+}
+
+void KeyPipeline::SendKeySequence(std::string_view notation) {
+    output_.Enqueue(BuildRecords(ToKeyStrokes(ParseKeySequence(notation)), platform_.Layout()));
+}
+
+// Only the default KeyHost::SendClipboardUpper reads the clipboard in the callback; this pipeline
+// never does (see SendClipboardUpper).
+std::string KeyPipeline::ReadClipboardText() {
+    return {};
+}
+
+// Pause takes its place in the queue at once; the clipboard is read elsewhere and its text typed
+// when its turn comes. Reading it here would make every key on the desktop wait for a clipboard
+// owner that renders late.
+void KeyPipeline::SendClipboardUpper() {
+    const std::uint64_t ticket = output_.EnqueueAwaited();
+    try {
+        clipboardPresses_.emplace_back(ticket, press_);
+        platform_.RequestClipboard(ticket);
+    } catch (...) {
+        output_.Abandon(ticket);
+        throw;
+    }
+}
+
+// A held Pause asks once per repeat; when the clipboard stays locked they all fail, and the press
+// shows one error for them. A failed read types nothing; what follows still goes out. A Pause that
+// switching off dropped says nothing of its read any more.
+void KeyPipeline::ClipboardAnswered(const ClipboardReply& answer) noexcept {
+    std::uint64_t press = UINT64_MAX;
+    for (auto it = clipboardPresses_.begin(); it != clipboardPresses_.end(); ++it)
+        if (it->first == answer.ticket) {
+            press = it->second;
+            clipboardPresses_.erase(it);
+            break;
+        }
+    const bool stillWanted = output_.IsAwaited(answer.ticket);
+    try {
+        if (answer.ok) {
+            output_.Fulfil(answer.ticket, answer.text);
+            return;
+        }
+        output_.Abandon(answer.ticket);
+    } catch (...) {
+        PostOutputFailure();
+        return;
+    }
+    if (!stillWanted) return;
+    if (press != clipboardFailedPress_) client_.PostError(answer.number, answer.description);
+    clipboardFailedPress_ = press;
+}
+
+void KeyPipeline::StopOutput() noexcept {
+    try {
+        output_.StopOutput();
+    } catch (...) {
+        PostOutputFailure();
+    }
+}
+
+std::string KeyPipeline::ReadAutoText() {
+    return snapshot_->autoText;
+}
+
+// F8 flips the state here and now; the windows follow. Switching off also stops a long text still
+// being typed (Pause): nothing more of it is typed.
+void KeyPipeline::ToggleActivation() {
+    const bool active = board_.Toggle();
+    client_.ActivationToggled(active);
+    if (!active) StopOutput();
+}
+
+std::string KeyPipeline::ToUpper(std::string_view text) {
+    return platform_.ToUpper(text);
+}
+
+const PersonalAlphabet& KeyPipeline::Personal() {
+    return snapshot_->personal;
+}
+
+void KeyPipeline::ReportError(int number, const std::string& description) noexcept {
+    Report(number, description);
+}
+
+bool KeyPipeline::FocusInPasswordBox() {
+    return platform_.FocusInPasswordBox();
+}
+
+}  // namespace vx
