@@ -116,6 +116,11 @@ bool KeyPipeline::Process(const KeyEvent& event, bool swallowed) noexcept {
     bool replay = swallowed;
     std::size_t mark = SIZE_MAX;
     NotePress(event);
+    if (IsModifierVk(event.vkCode)) {
+        const std::uint8_t family = CountedKey(event.vkCode);
+        userSeen_[family] = true;
+        userHeld_[family] = (event.flags & kFlagUp) == 0;
+    }
     const std::uint32_t start = platform_.Now();
     try {
         // Called later than the system waits for: the key is in the application already, raw.
@@ -125,18 +130,20 @@ bool KeyPipeline::Process(const KeyEvent& event, bool swallowed) noexcept {
             if (event.vkCode == vk::kF8 && event.flags == 0) ToggleActivation();
             return false;
         }
+        output_.Expire();
         if (!swallowed && PassesUntouched(event)) return false;
         replay = swallowed || output_.Busy();
         mark = output_.Mark();
-        // Alt as the user left it. The system's flag is missing under Wine, and may count an Alt
-        // of ours on its way or miss one of the user's held back; a system key other than Alt and
-        // F10 means Alt is held (without Ctrl, so AltGr is not among them).
+        // Alt as the user (or another program) holds it. The system's flag is missing under
+        // Wine, and may count an Alt of ours on its way or miss one of the user's held back; a
+        // system key other than Alt and F10 means Alt is held (without Ctrl, so AltGr is not
+        // among them). The user's own presses, once seen, decide.
         KeyEvent seen = event;
         const std::uint8_t key = CountedKey(event.vkCode);
         if (event.systemKey && key != vk::kMenu && event.vkCode != vk::kF10)
             seen.flags |= kFlagAltDown;
-        if (const int alt = output_.PendingState(vk::kMenu); alt >= 0)
-            seen.flags = alt ? (seen.flags | kFlagAltDown) : (seen.flags & ~kFlagAltDown);
+        if (bool held = false; UserModifier(vk::kMenu, held))
+            seen.flags = held ? (seen.flags | kFlagAltDown) : (seen.flags & ~kFlagAltDown);
         snapshot_ = board_.Read();
         TransformSettings settings = snapshot_->settings;
         settings.active = board_.Active();
@@ -223,9 +230,20 @@ void KeyPipeline::DrainOutput() noexcept {
     }
 }
 
-// A key of ours on its way (a held-back key typed again, or a modifier of our output) counts as
-// it leaves the key, since the system's state may or may not include it yet.
+// Whether the user holds a modifier, or another program's injected key holds it for everyone,
+// when the user's own presses of it have been seen. False when they have not.
+bool KeyPipeline::UserModifier(std::uint32_t vk, bool& held) const noexcept {
+    const std::uint8_t family = CountedKey(vk);
+    if (!userSeen_[family] && !output_.OthersHold(vk)) return false;
+    held = userHeld_[family] || output_.OthersHold(vk);
+    return true;
+}
+
+// The modifiers as the user and other programs hold them, never as keys of ours on their way
+// leave them. A key pressed before the hook could see it is asked of the system (keys of ours on
+// their way then count as they leave the key).
 bool KeyPipeline::IsModifierDown(std::uint32_t vk) {
+    if (bool held = false; UserModifier(vk, held)) return held;
     const int pending = output_.PendingState(vk);
     if (pending >= 0) return pending == 1;
     return platform_.IsKeyDown(vk);

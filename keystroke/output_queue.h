@@ -97,9 +97,14 @@ class OutputQueue {
     // The state of `vk`'s key (Shift, Ctrl and Alt count left and right as one) as the keys of
     // ours still on their way leave it: -1 when none is, else 1 (down) or 0 (up).
     int PendingState(std::uint32_t vk) const noexcept;
+    // True while another program's injected key holds `vk`'s key down (Shift, Ctrl and Alt count
+    // left and right as one): the system's key for everyone, whatever ours on their way say.
+    bool OthersHold(std::uint32_t vk) const noexcept { return othersDown_[CountedKey(vk)]; }
     // An injected event reached the hook: whether it is one of ours, which then no longer counts
     // as pending (and every record of ours sent before it that has not come back is lost).
     Returned NoteInjected(const KeyEvent& event) noexcept;
+    // Records on their way for longer than kReturnLimitMs are given up.
+    void Expire() noexcept { ExpireSent(port_.Now()); }
     // Nothing sent before comes back through the hook (it was put in anew).
     void ForgetSent() noexcept;
 
@@ -164,6 +169,7 @@ class OutputQueue {
     bool lastDown_[256] = {};        // the state the latest pending record leaves
     bool outputDown_[256] = {};      // modifiers our own output pressed and has not released
     bool replayDown_[256] = {};      // modifiers typed again down and not yet typed again up
+    bool othersDown_[256] = {};      // modifiers other programs' injected keys hold down
     std::vector<KeyRecord> owed_;    // releases the system refused, sent when it accepts again
     bool swallowed_ = false;
     bool refused_ = false;         // the last send was refused; a retry is due

@@ -1,0 +1,334 @@
+#include "input_simulator.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+#include "app_error.h"
+#include "fake_host.h"
+#include "key_sequence.h"
+
+namespace vx::sim {
+namespace {
+
+std::uint32_t Family(std::uint32_t vk) {
+    return CountedKey(vk);
+}
+
+bool IsModifier(std::uint32_t vk) {
+    return IsModifierVk(vk);
+}
+
+// The character a key types on a US layout, or 0.
+char32_t CharOf(std::uint32_t vk, bool shift) {
+    if (vk >= 'A' && vk <= 'Z') return shift ? vk : vk + 32;
+    if (vk >= '0' && vk <= '9') return shift ? U")!@#$%^&*("[vk - '0'] : vk;
+    if (vk == 32) return U' ';
+    if (vk == 188) return shift ? U'<' : U',';
+    if (vk == 190) return shift ? U'>' : U'.';
+    return 0;
+}
+
+// The characters a key-sequence text types (named keys other than the space bar type none).
+std::u32string TextOf(const std::string& notation) {
+    std::u32string out;
+    for (const KeyAction& a : ParseKeySequence(notation)) {
+        if (a.kind == KeyAction::Kind::Character && a.modifiers == 0) out += a.character;
+        if (a.kind == KeyAction::Kind::VirtualKey && a.vk == 32) out += U' ';
+    }
+    return out;
+}
+
+}  // namespace
+
+std::optional<CharKey> Simulator::UsLayout::KeyForChar(char16_t unit) {
+    if (unit >= u'a' && unit <= u'z') return CharKey{static_cast<std::uint16_t>(unit - 32), 0};
+    if (unit >= u'A' && unit <= u'Z') return CharKey{static_cast<std::uint16_t>(unit), 1};
+    if (unit >= u'0' && unit <= u'9') return CharKey{static_cast<std::uint16_t>(unit), 0};
+    return std::nullopt;
+}
+
+Simulator::Simulator(System system, std::uint32_t startTick, TransformMode mode)
+    : system_(system), start_(startTick), mode_(mode) {
+    KeyboardSnapshot s;
+    s.settings.mode = mode;
+    s.settings.customComma = false;
+    s.settings.customPoint = false;
+    board_.Publish(std::move(s));
+    board_.SetActive(true);
+    pipeline_ = std::make_unique<KeyPipeline>(*this, *this, board_, HookTimeout());
+}
+
+Simulator::~Simulator() = default;
+
+void Simulator::Schedule(std::uint32_t at, std::function<void()> run) {
+    script_.push_back({at, order_++, std::move(run)});
+}
+
+void Simulator::UserKey(std::uint32_t at, std::uint32_t vk, bool up) {
+    const int index = up ? -1 : nextUserKey_++;
+    Schedule(at, [this, vk, up, index] {
+        InputEvent e;
+        e.vk = vk;
+        e.scan = static_cast<std::uint16_t>(vk);
+        e.up = up;
+        e.time = Now();
+        e.userKey = index;
+        userDown_[Family(vk)] = !up;
+        queue_.push_back(e);
+    });
+}
+
+// Windows applies another program's send as one batch; Wine one record at a time, real keys
+// between them.
+void Simulator::OtherSends(std::uint32_t at, std::vector<InputEvent> events) {
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        const std::uint32_t when =
+            system_ == System::Wine ? at + static_cast<std::uint32_t>(i) : at;
+        Schedule(when, [this, e = events[i]]() mutable {
+            e.injected = true;
+            e.time = Now();
+            queue_.push_back(e);
+        });
+    }
+}
+
+void Simulator::Stall(std::uint32_t at, std::uint32_t ms) {
+    Schedule(at, [this, ms] { RunWork([] {}, ms); });
+}
+
+void Simulator::HookBeside(std::uint32_t from, std::uint32_t to, ForeignHook hook) {
+    hooks_.push_back({{from, to}, std::move(hook)});
+}
+
+void Simulator::Refuse(std::uint32_t from, std::uint32_t to) {
+    refusals_.push_back({from, to});
+}
+
+bool Simulator::SystemDown(std::uint32_t vk) const {
+    const auto it = down_.find(Family(vk));
+    return it != down_.end() && it->second;
+}
+
+bool Simulator::IsKeyDown(std::uint32_t vk) {
+    return SystemDown(vk);
+}
+
+KeyEvent Simulator::ToKeyEvent(const InputEvent& e) const {
+    KeyEvent k;
+    k.vkCode = e.unicode ? kPacket : e.vk;
+    k.scanCode = e.scan;
+    k.time = start_ + e.time;
+    k.extraInfo = e.extra;
+    if (e.injected) k.flags |= kFlagInjected;
+    if (e.up) k.flags |= kFlagUp;
+    const bool alt = SystemDown(kAlt) || (Family(e.vk) == kAlt && !e.up);
+    if (alt && system_ == System::Windows) k.flags |= kFlagAltDown;
+    k.systemKey = (alt && !SystemDown(kCtrl)) || e.vk == 121;
+    return k;
+}
+
+// What the key handler should decide for a user's key-down, with the modifiers held for it: the
+// user's own and other programs'.
+void Simulator::Judge(const InputEvent& e) {
+    if (e.up || e.userKey < 0 || IsModifier(e.vk)) return;
+    const auto held = [this](std::uint32_t vk) {
+        return userDown_[Family(vk)] || otherDown_[Family(vk)];
+    };
+    Expected x{e.userKey, {}, true, false};
+    const bool alt = held(kAlt) && !held(kCtrl);
+    if (alt) {
+        x.alt = true;
+        x.text = CharOf(e.vk, held(kShift));
+    } else if (held(kShift) || held(kCtrl)) {
+        if (!held(kCtrl)) x.text = CharOf(e.vk, true);
+    } else {
+        test::FakeHost host;
+        TransformSettings s = board_.Read()->settings;
+        s.active = board_.Active();
+        KeyEvent k;
+        k.vkCode = e.vk;
+        const bool consumed = HandleKey(k, s, host, referenceState_);
+        if (consumed) {
+            x.passes = false;
+            x.text = TextOf(host.AllSent());
+        } else {
+            x.text = CharOf(e.vk, false);
+        }
+    }
+    judged_.push_back(std::move(x));
+}
+
+void Simulator::Apply(const InputEvent& e) {
+    if (!e.unicode && e.vk != 0xFF) {
+        down_[Family(e.vk)] = !e.up;
+        if (e.injected && !e.ours) otherDown_[Family(e.vk)] = !e.up;
+    }
+    if (e.up || IsModifier(e.vk)) return;
+    const char32_t c = e.unicode ? static_cast<char32_t>(e.scan) : CharOf(e.vk, SystemDown(kShift));
+    if (c == 0 || SystemDown(kCtrl)) return;
+    if (SystemDown(kAlt))
+        target_.sysChars += c;
+    else
+        target_.text += c;
+    if (!e.injected && e.userKey >= 0) target_.rawUserKeys.push_back(e.userKey);
+}
+
+void Simulator::Process(const InputEvent& e) {
+    for (auto& [span, hook] : hooks_)
+        if (now_ >= span.first && now_ < span.second && hook(e)) return;  // swallowed before us
+    Judge(e);
+    const bool consumed = pipeline_->OnKeyEvent(ToKeyEvent(e));
+    if (std::getenv("VX_SIM_TRACE"))
+        std::fprintf(stderr, "%u %s vk=%u up=%d inj=%d ours=%d extra=%lx user=%d -> %s shift=%d\n",
+                     now_, e.unicode ? "chr" : "key", e.vk, e.up, e.injected, e.ours,
+                     static_cast<unsigned long>(e.extra), e.userKey, consumed ? "eaten" : "pass",
+                     SystemDown(kShift) ? 1 : 0);
+    if (consumed) return;
+    Apply(e);
+}
+
+// A piece of work of the keyboard thread's own. Work that takes time holds every callback: the
+// system waits for each at most the hook timeout, then lets the key go on as typed and the
+// callback comes after the work, too late.
+void Simulator::RunWork(std::function<void()> work, std::uint32_t ms) {
+    pipeline_->WorkBegins();
+    work();
+    if (ms > 0) {
+        const std::uint32_t end = now_ + ms;
+        std::uint32_t previousGiveUp = 0;
+        std::deque<InputEvent> waiting;
+        for (;;) {
+            auto next = std::min_element(script_.begin(), script_.end(),
+                                         [](const Scheduled& a, const Scheduled& b) {
+                                             return a.at != b.at ? a.at < b.at : a.order < b.order;
+                                         });
+            if (next == script_.end() || next->at > end) break;
+            now_ = std::max(now_, next->at);
+            const std::function<void()> run = std::move(next->run);
+            script_.erase(next);
+            run();
+        }
+        now_ = end;
+        for (const InputEvent& e : queue_) {
+            const std::uint32_t giveUp = std::max(e.time, previousGiveUp) + HookTimeout();
+            if (giveUp < end) {
+                previousGiveUp = giveUp;
+                Judge(e);
+                Apply(e);
+                lateCallbacks_.push_back(e);
+            } else {
+                waiting.push_back(e);
+            }
+        }
+        queue_.swap(waiting);
+    }
+    pipeline_->WorkEnds();
+    // The callbacks the system gave up on come now; whatever they answer counts for nothing.
+    std::vector<InputEvent> late;
+    late.swap(lateCallbacks_);
+    for (const InputEvent& e : late) {
+        const std::size_t before = pipeline_->Output().Pending();
+        pipeline_->OnKeyEvent(ToKeyEvent(e));
+        if (pipeline_->Output().Pending() != before) lateTyped_ = true;
+    }
+}
+
+std::size_t Simulator::Send(std::span<const KeyRecord> records, std::uint32_t& error) {
+    for (const auto& [from, to] : refusals_)
+        if (now_ >= from && now_ < to) {
+            error = 5;
+            return 0;
+        }
+    for (const KeyRecord& r : records) {
+        InputEvent e;
+        e.vk = r.vk;
+        e.scan = r.scan;
+        e.up = r.Up();
+        e.unicode = r.Unicode();
+        e.injected = true;
+        e.extra = r.extra;
+        e.ours = true;
+        e.time = now_;
+        if (system_ == System::Windows) {
+            queue_.push_back(e);
+            continue;
+        }
+        // Wine: this record through the hooks now, then the real keys that came meanwhile.
+        Process(e);
+        ++now_;
+        for (;;) {
+            auto next = std::min_element(script_.begin(), script_.end(),
+                                         [](const Scheduled& a, const Scheduled& b) {
+                                             return a.at != b.at ? a.at < b.at : a.order < b.order;
+                                         });
+            if (next == script_.end() || next->at > now_) break;
+            const std::function<void()> run = std::move(next->run);
+            script_.erase(next);
+            run();
+        }
+        while (!queue_.empty()) {
+            const InputEvent waiting = queue_.front();
+            queue_.pop_front();
+            Process(waiting);
+        }
+    }
+    return records.size();
+}
+
+void Simulator::Wake(bool) {
+    ++drains_;
+}
+
+void Simulator::WakeAfter(std::uint32_t ms) {
+    retry_ = now_ + ms;
+}
+
+bool Simulator::TakeOneStep() {
+    if (!queue_.empty()) {
+        const InputEvent e = queue_.front();
+        queue_.pop_front();
+        Process(e);
+        return true;
+    }
+    if (drains_ > 0) {
+        --drains_;
+        RunWork([this] { pipeline_->DrainOutput(); });
+        return true;
+    }
+    return false;
+}
+
+void Simulator::Run() {
+    for (int guard = 0; guard < 10'000'000; ++guard) {
+        if (TakeOneStep()) continue;
+        auto next = std::min_element(script_.begin(), script_.end(),
+                                     [](const Scheduled& a, const Scheduled& b) {
+                                         return a.at != b.at ? a.at < b.at : a.order < b.order;
+                                     });
+        std::optional<std::uint32_t> at;
+        if (next != script_.end()) at = next->at;
+        if (retry_ && (!at || *retry_ <= *at)) {
+            now_ = std::max(now_, *retry_);
+            retry_.reset();
+            RunWork([this] { pipeline_->DrainOutput(); });
+            continue;
+        }
+        if (!at) {
+            // Quiet: records of ours that never come back are given up after a while.
+            if (pipeline_->Output().Busy() && quietRounds_++ < 3) {
+                now_ += OutputQueue::kReturnLimitMs + 1;
+                RunWork([this] { pipeline_->DrainOutput(); });
+                continue;
+            }
+            return;
+        }
+        now_ = std::max(now_, *at);
+        const std::function<void()> run = std::move(next->run);
+        script_.erase(next);
+        run();
+    }
+}
+
+}  // namespace vx::sim

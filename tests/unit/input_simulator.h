@@ -1,0 +1,162 @@
+// A deterministic model of the system's input rules, driving the real KeyPipeline: the system's
+// input queue and hook chain, the keyboard thread that takes hook callbacks between messages of
+// its own, the target window that receives what passes, and other programs beside ours.
+//
+// Two ways of handing injected records to the hooks:
+//  - Windows: the records of one send join the input queue when the send returns, one batch;
+//    a hook callback comes while the thread waits for messages; a callback the thread cannot take
+//    within the hook timeout is skipped (the key goes on) and comes later, too late.
+//  - Wine: the records of one send go through the hooks one at a time inside the send, with the
+//    real keys that were waiting taken in between; the hook never sets the Alt flag.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <random>
+#include <set>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "key_pipeline.h"
+#include "key_record.h"
+
+namespace vx::sim {
+
+enum class System { Windows, Wine };
+
+constexpr std::uint32_t kShift = 16, kCtrl = 17, kAlt = 18, kLShift = 160, kLCtrl = 162,
+                        kLAlt = 164, kRAlt = 165, kPacket = 231;
+
+// One event in the system's input queue.
+struct InputEvent {
+    std::uint32_t vk = 0;
+    std::uint16_t scan = 0;
+    bool up = false;
+    bool injected = false;
+    bool unicode = false;
+    std::uintptr_t extra = 0;
+    std::uint32_t time = 0;  // when it entered the queue
+    int userKey = -1;        // the user's key this is (its index), for real keys
+    bool ours = false;       // sent by the pipeline
+};
+
+// What the target window received, in order.
+struct TargetLog {
+    std::u32string text;           // characters typed (WM_CHAR)
+    std::u32string sysChars;       // characters typed while Alt was held (WM_SYSCHAR)
+    std::vector<int> rawUserKeys;  // user keys that reached it as typed (not typed again)
+};
+
+// Another hook in the chain, before ours (installed after it): may swallow events.
+using ForeignHook = std::function<bool(const InputEvent&)>;  // true: swallowed
+
+class Simulator final : public KeyPlatform, public KeyboardClient {
+  public:
+    Simulator(System system, std::uint32_t startTick, TransformMode mode);
+    ~Simulator();
+
+    // ---- The script -----------------------------------------------------------------------
+    // The user presses or releases a key at `at` (ms after the start).
+    void UserKey(std::uint32_t at, std::uint32_t vk, bool up);
+    // Another program sends these events (one send) at `at`.
+    void OtherSends(std::uint32_t at, std::vector<InputEvent> events);
+    // The keyboard thread is held by work of its own from `at` for `ms`.
+    void Stall(std::uint32_t at, std::uint32_t ms);
+    // A hook before ours from `from` to `to`.
+    void HookBeside(std::uint32_t from, std::uint32_t to, ForeignHook hook);
+    // The system refuses our sends from `from` to `to`.
+    void Refuse(std::uint32_t from, std::uint32_t to);
+
+    // Runs the script to its end and until everything is quiet.
+    void Run();
+
+    // ---- What came out ----------------------------------------------------------------------
+    const TargetLog& Target() const { return target_; }
+    bool SystemDown(std::uint32_t vk) const;  // Shift, Ctrl, Alt: either side
+    // For each user key-down: the text the key handler should have typed for it, judged with the
+    // modifiers the user (and other programs) really held when the system took the key; empty
+    // when the key should pass (then `passes`).
+    struct Expected {
+        int userKey;
+        std::u32string text;
+        bool passes;
+        bool alt;
+    };
+    const std::vector<Expected>& Judged() const { return judged_; }
+    std::vector<std::pair<int, std::string>> errors;
+    int toggles = 0;
+    bool LateKeyTyped() const { return lateTyped_; }
+    KeyPipeline& Pipeline() { return *pipeline_; }
+    std::uint32_t HookTimeout() const { return system_ == System::Wine ? 2000 : 300; }
+
+    // ---- KeyPlatform --------------------------------------------------------------------------
+    std::size_t Send(std::span<const KeyRecord> records, std::uint32_t& error) override;
+    void Wake(bool afterChunk) override;
+    void WakeAfter(std::uint32_t ms) override;
+    std::uint32_t Now() override { return start_ + now_; }
+    bool ReturnsInsideSend() const noexcept override { return system_ == System::Wine; }
+    KeyLayout& Layout() override { return layout_; }
+    bool IsKeyDown(std::uint32_t vk) override;
+    void RequestClipboard(std::uint64_t) override {}
+    std::string ToUpper(std::string_view text) override { return std::string(text); }
+    bool FocusInPasswordBox() override { return false; }
+    bool FocusInOwnWindow() override { return false; }
+    // ---- KeyboardClient -----------------------------------------------------------------------
+    void ActivationToggled(bool) noexcept override { ++toggles; }
+    void PostError(int number, const std::string& d) noexcept override {
+        errors.emplace_back(number, d);
+    }
+
+  private:
+    class UsLayout final : public KeyLayout {
+      public:
+        std::uint16_t ScanCodeOf(std::uint16_t vk) override { return vk; }
+        std::optional<CharKey> KeyForChar(char16_t unit) override;
+    };
+    struct Scheduled {
+        std::uint32_t at;
+        int order;
+        std::function<void()> run;
+    };
+    void Schedule(std::uint32_t at, std::function<void()> run);
+    // One event through the hook chain and, unless swallowed, into the system's state and the
+    // target. `ourCallback`: the keyboard thread takes the callback now.
+    void Process(const InputEvent& e);
+    void Apply(const InputEvent& e);
+    void Judge(const InputEvent& e);
+    bool TakeOneStep();
+    void RunWork(std::function<void()> work, std::uint32_t ms = 0);
+    KeyEvent ToKeyEvent(const InputEvent& e) const;
+
+    System system_;
+    std::uint32_t start_;
+    std::uint32_t now_ = 0;
+    TransformMode mode_;
+    UsLayout layout_;
+    SettingsBoard board_;
+    std::unique_ptr<KeyPipeline> pipeline_;
+    std::deque<InputEvent> queue_;  // the system's input queue
+    std::vector<Scheduled> script_;
+    int order_ = 0;
+    int drains_ = 0;                      // posted drain messages
+    std::optional<std::uint32_t> retry_;  // a WakeAfter timer, due at
+    std::vector<std::pair<std::pair<std::uint32_t, std::uint32_t>, ForeignHook>> hooks_;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> refusals_;
+    std::map<std::uint32_t, bool> down_;       // the system's key state
+    std::map<std::uint32_t, bool> userDown_;   // the keys the user holds
+    std::map<std::uint32_t, bool> otherDown_;  // keys other programs hold down
+    int nextUserKey_ = 0;
+    std::vector<InputEvent> lateCallbacks_;  // keys the system gave away during a stall
+    bool insideSend_ = false;
+    TargetLog target_;
+    std::vector<Expected> judged_;
+    HandlerState referenceState_;
+    bool lateTyped_ = false;  // a callback that came too late typed something for its key
+    int quietRounds_ = 0;
+};
+
+}  // namespace vx::sim

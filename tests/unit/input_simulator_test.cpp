@@ -1,0 +1,302 @@
+// The keyboard pipeline against a model of the system's input rules (Windows' and Wine's), seed
+// by seed: every real key exactly once, judged with the modifiers really held, in order with the
+// output it caused, and no modifier of ours left down once all is quiet. VX_SIM_SEEDS sets the
+// number of seeds per system (scripts/soak runs millions).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <random>
+#include <string>
+
+#include "app_error.h"
+#include "input_simulator.h"
+
+namespace vx::sim {
+namespace {
+
+constexpr char32_t kOtherChar = U'\u00A7';  // what the other program types as characters
+
+int SeedCount(int fallback) {
+    if (const char* n = std::getenv("VX_SIM_SEEDS")) return std::max(1, std::atoi(n));
+    return fallback;
+}
+
+std::u32string Folded(std::u32string s, bool dropOthers) {
+    std::u32string out;
+    for (char32_t c : s) {
+        if (dropOthers && (c == kOtherChar || c == U'Q' || c == U'D' || c == U'K' || c == U'2' ||
+                           c == U'@' || c == U'q' || c == U'd' || c == U'k'))
+            continue;
+        out += (c >= U'A' && c <= U'Z') ? c + 32 : c;
+    }
+    return out;
+}
+
+std::string Show(const std::u32string& s) {
+    std::string out;
+    for (char32_t c : s) out += c < 128 ? static_cast<char>(c) : '?';
+    return out;
+}
+
+InputEvent Key(std::uint32_t vk, bool up, std::uintptr_t extra = 0) {
+    InputEvent e;
+    e.vk = vk;
+    e.scan = static_cast<std::uint16_t>(vk);
+    e.up = up;
+    e.extra = extra;
+    return e;
+}
+
+InputEvent Char(char32_t c, bool up) {
+    InputEvent e;
+    e.unicode = true;
+    e.scan = static_cast<std::uint16_t>(c);
+    e.up = up;
+    return e;
+}
+
+// A person typing: letters, digits and spaces, now and then a Shift or Alt chord, gaps of tens of
+// milliseconds and now and then a pause of seconds. Returns when the last key is up.
+struct Typist {
+    std::mt19937 rng;
+    std::uint32_t t = 50;
+    bool pauses = true;
+    bool chords = true;
+    std::string letters = "ABCEFGHIJ";  // never Q, D, K: the other program's letters
+
+    explicit Typist(unsigned seed) : rng(seed) {}
+    int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
+    void Tap(Simulator& sim, std::uint32_t vk) {
+        sim.UserKey(t, vk, false);
+        t += 10 + Pick(50);
+        sim.UserKey(t, vk, true);
+    }
+    void TypeOne(Simulator& sim) {
+        const int kind = Pick(100);
+        std::uint32_t vk =
+            static_cast<std::uint32_t>(letters[Pick(static_cast<int>(letters.size()))]);
+        if (kind < 8) vk = '0' + static_cast<std::uint32_t>(Pick(2));
+        if (kind >= 8 && kind < 14) vk = 32;
+        const std::uint32_t mod = !chords ? 0 : kind >= 90 ? kLShift : kind >= 84 ? kLAlt : 0;
+        if (mod) {
+            sim.UserKey(t, mod, false);
+            t += 5 + Pick(40);
+        }
+        Tap(sim, vk);
+        if (mod) {
+            t += 5 + Pick(40);
+            sim.UserKey(t, mod, true);
+        }
+        const int gap = Pick(100);
+        t += (pauses && gap < 4) ? 4000 + Pick(11000) : 15 + Pick(150);
+    }
+};
+
+// Checks a run where every decision can be judged: the text (another program's characters
+// taken out, case set aside for keys typed again under another program's Shift) and the
+// characters typed with Alt held are what the key handler should have typed, key by key.
+void ExpectJudgedRight(const Simulator& sim, const std::string& where) {
+    std::u32string text, sys;
+    for (const Simulator::Expected& x : sim.Judged()) (x.alt ? sys : text) += x.text;
+    const std::u32string got = Folded(sim.Target().text, true);
+    const std::u32string want = Folded(text, true);
+    if (got != want) {
+        std::size_t at = 0;
+        while (at < got.size() && at < want.size() && got[at] == want[at]) ++at;
+        ADD_FAILURE() << where << ": the target's text parts from the expected at " << at
+                      << "\n  got:  " << Show(got.substr(at, 40))
+                      << "\n  want: " << Show(want.substr(at, 40));
+    }
+    EXPECT_EQ(Show(Folded(sim.Target().sysChars, true)), Show(Folded(sys, true)))
+        << where << ": Alt chords reached the target otherwise than typed";
+    for (std::uint32_t vk : {kShift, kCtrl, kAlt})
+        EXPECT_FALSE(sim.SystemDown(vk)) << where << ": key " << vk << " left down";
+    EXPECT_FALSE(sim.LateKeyTyped()) << where << ": a key given away was typed again";
+}
+
+class Simulated : public ::testing::TestWithParam<System> {};
+
+INSTANTIATE_TEST_SUITE_P(Systems, Simulated, ::testing::Values(System::Windows, System::Wine),
+                         [](const ::testing::TestParamInfo<System>& p) {
+                             return p.param == System::Windows ? "Windows" : "Wine";
+                         });
+
+// The everyday run: pauses of seconds, Shift and Alt chords, the tick count anywhere (past 2^31,
+// about to wrap), and in every other seed another program injecting characters and Shift chords
+// (an on-screen keyboard, a text expander) while the user types.
+TEST_P(Simulated, EveryKeyIsJudgedRightAsPeopleType) {
+    const int seeds = SeedCount(600);
+    for (int seed = 0; seed < seeds; ++seed) {
+        std::mt19937 pick(static_cast<unsigned>(seed) * 7919u + 1);
+        const std::uint32_t starts[] = {1000u, 0x90000000u, 0xFFFFF000u,
+                                        static_cast<std::uint32_t>(pick())};
+        const std::uint32_t start = starts[seed % 4];
+        const TransformMode mode = seed % 2 ? TransformMode::Rot13 : TransformMode::Haxor;
+        Simulator sim(GetParam(), start, mode);
+        Typist typist(static_cast<unsigned>(seed));
+        const int keys = 30 + typist.Pick(40);
+        for (int i = 0; i < keys; ++i) typist.TypeOne(sim);
+        if (seed % 2) {
+            for (std::uint32_t at = 30; at < typist.t; at += 100) {
+                if (typist.Pick(2))
+                    sim.OtherSends(at, {Char(kOtherChar, false), Char(kOtherChar, true)});
+                else
+                    sim.OtherSends(at, {Key(kLShift, false), Key('Q', false), Key('Q', true),
+                                        Key(kLShift, true)});
+            }
+        }
+        sim.Run();
+        ExpectJudgedRight(sim, "seed " + std::to_string(seed));
+        EXPECT_TRUE(sim.errors.empty()) << "seed " << seed << ": " << sim.errors.front().second;
+        if (HasFailure()) return;
+    }
+}
+
+// The faults found by people, each as the script that showed it.
+TEST_P(Simulated, KnownFaultsStayMended) {
+    struct Case {
+        const char* fault;
+        std::uint32_t start;
+        std::function<void(Simulator&, Typist&)> script;
+    };
+    const Case cases[] = {
+        {"the first letter after a pause of seconds came out raw", 5000,
+         [](Simulator& sim, Typist& t) {
+             t.chords = false;
+             for (int word = 0; word < 5; ++word) {
+                 for (int i = 0; i < 3; ++i) t.Tap(sim, static_cast<std::uint32_t>("BEF"[i]));
+                 t.t += 5000 + 2500 * static_cast<std::uint32_t>(word);
+             }
+         }},
+        {"the first key after start with the tick count past 2^31 passed raw", 0x90000000u,
+         [](Simulator& sim, Typist& t) { t.Tap(sim, 'A'); }},
+        {"Alt+letter was retyped under Wine (no Alt flag)", 100,
+         [](Simulator& sim, Typist& t) {
+             for (std::uint32_t vk : {'F', 'E', 'H'}) {
+                 sim.UserKey(t.t, kLAlt, false);
+                 t.t += 30;
+                 t.Tap(sim, vk);
+                 sim.UserKey(t.t + 10, kLAlt, true);
+                 t.t += 200;
+                 t.Tap(sim, 'A');
+             }
+         }},
+        {"another program's Shift chords beside the user's keys", 100,
+         [](Simulator& sim, Typist& t) {
+             t.pauses = false;
+             for (int i = 0; i < 200; ++i) t.TypeOne(sim);
+             for (std::uint32_t at = 10; at < t.t; at += 100)
+                 sim.OtherSends(at, {Key('2', false), Key('2', true), Key(kLShift, false),
+                                     Key('K', false), Key('K', true), Key(kLShift, true)});
+         }},
+        {"another program's marked records beside ours", 100,
+         [](Simulator& sim, Typist& t) {
+             t.pauses = false;
+             for (int i = 0; i < 100; ++i) t.TypeOne(sim);
+             for (std::uint32_t at = 7; at < t.t; at += 37)
+                 sim.OtherSends(at, {Key(kLShift, false, 0x12345678), Key('D', false, 0x12345678),
+                                     Key('D', true, 0x12345678), Key(kLShift, true, 0x12345678)});
+         }},
+    };
+    for (const Case& c : cases) {
+        Simulator sim(GetParam(), c.start, TransformMode::Rot13);
+        Typist typist(1);
+        c.script(sim, typist);
+        sim.Run();
+        ExpectJudgedRight(sim, c.fault);
+    }
+}
+
+// Work of the keyboard thread's own that holds it past the system's wait: the keys of that time
+// go on as typed, once; none is typed again when its callback comes at last, and the keys after
+// it are transformed.
+TEST_P(Simulated, AStalledThreadNeverTypesAKeyTwice) {
+    for (int seed = 0; seed < SeedCount(300); ++seed) {
+        Simulator sim(GetParam(), 0xFFFFF000u, TransformMode::Rot13);
+        Typist typist(static_cast<unsigned>(seed));
+        typist.pauses = typist.chords = false;
+        typist.letters = "ABCDE";
+        for (int i = 0; i < 10; ++i) typist.TypeOne(sim);
+        sim.Stall(typist.t, sim.HookTimeout() + 500 + static_cast<std::uint32_t>(seed % 700));
+        for (int i = 0; i < 30; ++i) typist.TypeOne(sim);
+        sim.Run();
+        EXPECT_FALSE(sim.LateKeyTyped()) << "seed " << seed;
+        std::size_t letters = 0;
+        for (char32_t c : sim.Target().text) letters += c != U' ';
+        std::size_t keys = 0;
+        for (const Simulator::Expected& x : sim.Judged()) keys += x.text != U" ";
+        EXPECT_EQ(letters, keys) << "seed " << seed
+                                 << ": a key lost or typed twice: " << Show(sim.Target().text);
+        if (HasFailure()) return;
+    }
+}
+
+// Another program's hook that drops every injected key: our output never arrives. The keys must
+// not be taken from the user: after the first few, they pass as typed, the user is told once,
+// and when that hook has gone the keys are transformed again.
+TEST_P(Simulated, AHookThatSwallowsInjectedKeysNeverTakesTheKeyboard) {
+    Simulator sim(GetParam(), 1000, TransformMode::Rot13);
+    sim.HookBeside(1000, 20000, [](const InputEvent& e) { return e.injected; });
+    Typist typist(3);
+    typist.pauses = typist.chords = false;
+    typist.letters = "ABCEF";
+    typist.t = 1100;
+    for (int i = 0; i < 60; ++i) typist.TypeOne(sim);
+    typist.t = std::max<std::uint32_t>(typist.t, 21000);
+    for (int i = 0; i < 20; ++i) typist.TypeOne(sim);  // user keys 60 and on
+    sim.Run();
+    const std::u32string& text = sim.Target().text;
+    // Every key while it swallowed came through as typed, but for the first few.
+    EXPECT_GE(sim.Target().rawUserKeys.size(), 50u) << Show(text);
+    int told = 0;
+    for (const auto& [number, d] : sim.errors) told += number == kErrKeystrokesSwallowed;
+    EXPECT_EQ(told, 1);
+    // Afterwards: transformed again, every key but the first (whose probe finds the way free).
+    std::u32string after;
+    for (const Simulator::Expected& x : sim.Judged())
+        if (x.userKey >= 60) after += x.text;
+    ASSERT_GE(text.size(), after.size());
+    EXPECT_EQ(Show(text.substr(text.size() - after.size() + 1)), Show(after.substr(1)));
+}
+
+// A hook that drops only some injected keys (every 7th): their output is damaged, which cannot
+// be helped, but the keyboard is never taken for swallowed and nothing stays down.
+TEST_P(Simulated, AHookDroppingSomeRecordsIsNotTakenForOneDroppingAll) {
+    Simulator sim(GetParam(), 1000, TransformMode::Haxor);
+    int n = 0;
+    sim.HookBeside(0, 1u << 30, [&n](const InputEvent& e) { return e.injected && ++n % 7 == 0; });
+    Typist typist(5);
+    typist.pauses = false;
+    for (int i = 0; i < 150; ++i) typist.TypeOne(sim);
+    sim.Run();
+    for (const auto& [number, d] : sim.errors) EXPECT_NE(number, kErrKeystrokesSwallowed) << d;
+    EXPECT_FALSE(sim.Pipeline().Output().Swallowed());
+}
+
+// The system refuses our records for a while (an administrator's window in front): one error,
+// the keys meanwhile pass as typed, and once input is accepted again nothing of ours or of the
+// user's is left down.
+TEST_P(Simulated, ARefusalLeavesNoModifierDownOnceInputIsAcceptedAgain) {
+    Simulator sim(GetParam(), 1000, TransformMode::Rot13);
+    sim.Refuse(2000, 5000);
+    Typist typist(9);
+    typist.pauses = false;
+    for (int i = 0; i < 40; ++i) typist.TypeOne(sim);
+    typist.t = std::max<std::uint32_t>(typist.t, 1950);
+    sim.UserKey(typist.t, kLShift, false);
+    for (int i = 0; i < 5; ++i) typist.Tap(sim, 'A');
+    sim.UserKey(typist.t + 100, kLShift, true);
+    typist.t = std::max<std::uint32_t>(typist.t + 200, 6000);
+    for (int i = 0; i < 10; ++i) typist.TypeOne(sim);
+    sim.Run();
+    int refused = 0;
+    for (const auto& [number, d] : sim.errors) refused += number == kErrKeyboardOutput;
+    EXPECT_EQ(refused, 1);
+    for (std::uint32_t vk : {kShift, kCtrl, kAlt}) EXPECT_FALSE(sim.SystemDown(vk)) << vk;
+    EXPECT_FALSE(sim.Pipeline().Output().Refusing());
+}
+
+}  // namespace
+}  // namespace vx::sim
