@@ -10,7 +10,9 @@
 #include <string>
 
 #include "app_error.h"
+#include "error_box.h"
 #include "main_window_impl.h"
+#include "modal_loops.h"
 #include "modal_window.h"
 #include "program_path.h"
 #include "run_registration.h"
@@ -21,6 +23,7 @@
 #include "settings_keys.h"
 #include "start_with_windows.h"
 #include "win_util.h"
+#include "worker_thread.h"
 
 namespace vx::win {
 namespace {
@@ -112,6 +115,9 @@ void MainWindow::RefreshRunRegistration() {
 }
 
 void MainWindow::Unload() {
+    // The program ends with the window: its workers (the keyboard's and those released earlier)
+    // get one bound in all, however many of them are stuck (worker_thread.h).
+    const ProgramEndWaits ending;
     KillTimer(hwnd_, kHoverTimer);
     hoverTimer_ = false;
     tray_.Remove();
@@ -192,7 +198,8 @@ void MainWindow::OpenSecondary(void (*opener)(const SecondaryWindowContext&)) {
                                   [this] {
                                       ApplyMainWindowTexts();
                                       ApplyPreferencesTexts();
-                                  }});
+                                  },
+                                  [this] { OpenSecondary(OpenLanguageWindow); }});
 }
 
 void MainWindow::OnCommand(int id, int code) {

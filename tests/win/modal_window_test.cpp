@@ -14,6 +14,7 @@
 #include "app_error.h"
 #include "form_window.h"
 #include "main_window.h"
+#include "modal_loops.h"
 #include "modal_window.h"
 #include "about_window.h"
 #include "language_window.h"
@@ -98,7 +99,7 @@ TEST_F(ModalWindowTest, OwnerIsDisabledWhileOpenAndOtherWindowsKeepGettingMessag
     EXPECT_TRUE(posted) << "a message posted to another window while the modal one was open";
     EXPECT_TRUE(IsWindowEnabled(owner_.Get()));
     EXPECT_EQ(OpenSecondaryWindow(SecondaryWindow::Personal), nullptr);
-    EXPECT_EQ(ModalDepth(), 0);
+    EXPECT_EQ(ModalLoopDepth(), 0);
 }
 
 TEST_F(ModalWindowTest, AQuitEndsTheLoopAndIsPassedOnToTheOuterLoop) {
@@ -139,7 +140,7 @@ TEST_F(ModalWindowTest, NestedWindowsAreOwnedByTheInnermostAndCloseInnermostFirs
     Script({[&] {
         Script({[&] {
             outerDisabled = !IsWindowEnabled(outer);
-            depthInside = ModalDepth();
+            depthInside = ModalLoopDepth();
             CloseAllSecondaryWindows();
         }});
         RunModal(SecondaryWindow::Language, owner_.Get(), [&](HWND owner) {
@@ -161,7 +162,7 @@ TEST_F(ModalWindowTest, NestedWindowsAreOwnedByTheInnermostAndCloseInnermostFirs
     EXPECT_EQ(depthInside, 2);
     EXPECT_FALSE(IsWindow(outer));
     EXPECT_FALSE(IsWindow(inner));
-    EXPECT_EQ(ModalDepth(), 0);
+    EXPECT_EQ(ModalLoopDepth(), 0);
     EXPECT_TRUE(IsWindowEnabled(owner_.Get()));
 }
 
@@ -307,7 +308,7 @@ TEST_F(ModalWindowTest, AFormWhoseWindowCannotBeCreatedFailsOnceAndIsDeletedOnce
     EXPECT_EQ(BoxAnswerer::answered, 0) << "the caller's guard reports it, once";
     EXPECT_EQ(FindWindowW(L"VexaglyphTestForm", nullptr), nullptr);
     EXPECT_EQ(OpenSecondaryWindow(SecondaryWindow::Personal), nullptr);
-    EXPECT_EQ(ModalDepth(), 0);
+    EXPECT_EQ(ModalLoopDepth(), 0);
     EXPECT_TRUE(IsWindowEnabled(owner_.Get()));
     // The program goes on: the same form opens once the hook is gone.
     CountedForm again;
@@ -320,7 +321,7 @@ TEST_F(ModalWindowTest, AMessageBoxCountsAsANestedLoopAndAPostWaitsForItsEnd) {
     OwnedWindow other(PlainWindow(nullptr, L"other"));
     SetWindowSubclass(other.Get(), NotePing, 1, reinterpret_cast<DWORD_PTR>(&arrived));
     Script({[&] {
-                depthInBox = ModalDepth();
+                depthInBox = ModalLoopDepth();
                 PostWhenNoModalLoop(other.Get(), WM_APP + 7, 0);
             },
             [&] { arrivedDuringBox = arrived; },
@@ -338,7 +339,7 @@ TEST_F(ModalWindowTest, AMessageBoxCountsAsANestedLoopAndAPostWaitsForItsEnd) {
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
     EXPECT_TRUE(arrived);
-    EXPECT_EQ(ModalDepth(), 0);
+    EXPECT_EQ(ModalLoopDepth(), 0);
 }
 
 TEST_F(ModalWindowTest, ClosingAFormLeavesAnOwnerDisabledUnderAMessageBox) {
@@ -362,7 +363,7 @@ TEST_F(ModalWindowTest, ClosingAFormLeavesAnOwnerDisabledUnderAMessageBox) {
     EXPECT_TRUE(formClosed);
     EXPECT_FALSE(enabledUnderBox) << "an owner under a message box stays disabled";
     EXPECT_TRUE(IsWindowEnabled(owner_.Get())) << "and is enabled when the box has gone";
-    EXPECT_EQ(ModalDepth(), 0);
+    EXPECT_EQ(ModalLoopDepth(), 0);
 }
 
 TEST_F(ModalWindowTest, AnOwnerDisabledBeforeTheFormOpenedStaysDisabled) {
@@ -401,7 +402,7 @@ TEST_F(ModalWindowTest, ASecondRequestForADisabledWindowBringsTheInnermostOne) {
     EXPECT_EQ(front, inner) << "the disabled preferences window is not the one brought forward";
     EXPECT_TRUE(innerVisible);
     EXPECT_FALSE(IsWindow(inner));
-    EXPECT_EQ(ModalDepth(), 0);
+    EXPECT_EQ(ModalLoopDepth(), 0);
 }
 
 // ---- The program's forms ----------------------------------------------------------------------
