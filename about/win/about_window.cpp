@@ -18,6 +18,7 @@
 #include "com.h"
 #include "about_links.h"
 #include "app_error.h"
+#include "error_box.h"
 #include "modal_window.h"
 #include "module_player.h"
 #include "program_version_win.h"

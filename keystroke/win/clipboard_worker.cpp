@@ -5,6 +5,7 @@
 
 #include "app_error.h"
 #include "clipboard.h"
+#include "worker_thread.h"
 
 namespace vx::win {
 
@@ -108,7 +109,7 @@ ClipboardWorker::~ClipboardWorker() {
         shared_->requests.clear();
     }
     SetEvent(shared_->wake);
-    WaitForSingleObject(thread_, kStopWaitMs);
+    WaitForWorker(thread_, kStopWaitMs);
     CloseHandle(thread_);
     Disarm();
 }

@@ -1,6 +1,7 @@
 #include "keyboard_host.h"
 
 #include "app_error.h"
+#include "error_box.h"
 #include "win_util.h"
 
 namespace vx::win {

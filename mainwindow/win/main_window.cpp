@@ -11,7 +11,9 @@
 #include <string>
 
 #include "app_error.h"
+#include "error_box.h"
 #include "main_window_impl.h"
+#include "modal_loops.h"
 #include "modal_window.h"
 #include "program_path.h"
 #include "run_registration.h"
@@ -22,6 +24,7 @@
 #include "settings_keys.h"
 #include "start_with_windows.h"
 #include "win_util.h"
+#include "worker_thread.h"
 
 namespace vx::win {
 namespace {
@@ -113,6 +116,9 @@ void MainWindow::RefreshRunRegistration() {
 }
 
 void MainWindow::Unload() {
+    // The program ends with the window: its workers (the keyboard's and those released earlier)
+    // get one bound in all, however many of them are stuck (worker_thread.h).
+    const ProgramEndWaits ending;
     KillTimer(hwnd_, kHoverTimer);
     hoverTimer_ = false;
     tray_.Remove();
@@ -242,7 +248,8 @@ void MainWindow::OpenSecondary(void (*opener)(const SecondaryWindowContext&)) {
                                   [this] {
                                       ApplyMainWindowTexts();
                                       ApplyPreferencesTexts();
-                                  }});
+                                  },
+                                  [this] { OpenSecondary(OpenLanguageWindow); }});
     // A save there may have changed the F12 text or the personal alphabet.
     RefreshAutoText();
     PublishKeyboardSettings();

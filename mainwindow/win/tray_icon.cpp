@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "main_window.h"
+#include "modal_loops.h"
 
 namespace vx::win {
 namespace {
@@ -94,8 +95,12 @@ void TrayMenu::Track(HWND window) const {
     GetCursorPos(&pt);
     // Without the foreground the menu would stay open when the user clicks elsewhere.
     SetForegroundWindow(window);
+    // The menu runs a loop of its own, counted as every nested loop is: a close decided meanwhile
+    // (the Task Manager's, the session's end) destroys the window only once the menu has returned.
+    EnterModalLoop();
     TrackPopupMenu(popup_, TPM_RIGHTBUTTON | TPM_RIGHTALIGN | TPM_BOTTOMALIGN, pt.x, pt.y, 0,
                    window, nullptr);
+    LeaveModalLoop();
     // The menu's loop served every window: a command or a close from outside may have destroyed
     // the window. Only the handle is used from here, and only while it is there.
     if (IsWindow(window)) PostMessageW(window, WM_NULL, 0, 0);

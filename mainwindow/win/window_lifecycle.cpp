@@ -2,9 +2,10 @@
 
 #include <string>
 
-#include "modal_window.h"
 #include "catalog_text.h"
-#include "win_util.h"
+#include "error_box.h"
+#include "modal_loops.h"
+#include "modal_window.h"
 
 namespace vx::win {
 
@@ -67,7 +68,7 @@ void WindowLifecycle::RequestClose(CloseOrigin origin) {
 void WindowLifecycle::DestroyWhenNoModalLoop() {
     const HWND window = host_.LifecycleWindow();
     if (!window) return;
-    if (ModalDepth() > 0)
+    if (ModalLoopDepth() > 0)
         PostWhenNoModalLoop(window, kCloseLaterMessage, kCloseGoesAhead);
     else
         DestroyWindow(window);

@@ -1,5 +1,5 @@
-// Small Win32 helpers shared by every window: text conversion at the API boundary, owning
-// handle wrappers and the common error box.
+// Small Win32 helpers shared by every window: text conversion at the API boundary and owning
+// handle wrappers.
 #pragma once
 
 #include <windows.h>
@@ -76,39 +76,4 @@ class WindowDC {
 // there afterwards, registered now or before.
 bool RegisterHiddenWindowClass(HINSTANCE instance, const wchar_t* name, WNDPROC proc) noexcept;
 
-// The nested message loops running on this thread now: the modal windows' loops and every
-// message box shown through ShowMessageBox (0 at the program's own loop). Code that destroys a
-// window others may still be using waits until it is 0 (PostWhenNoModalLoop).
-int ModalLoopDepth() noexcept;
-// A nested loop starts and ends (RunModal and ShowMessageBox call them).
-void EnterModalLoop() noexcept;
-void LeaveModalLoop() noexcept;
-// Posts the message at once when no nested loop runs on this thread, otherwise as soon as the
-// last of them has ended (one pending message: a later request replaces it).
-void PostWhenNoModalLoop(HWND window, UINT message, WPARAM wp) noexcept;
-
-// Keeps a window disabled while anything of the program holds it (a modal window or a message box
-// over it). The window is enabled again when the last hold goes, and only when it was enabled
-// when the first came: each opener puts back exactly what it changed.
-void HoldDisabled(HWND window) noexcept;
-void ReleaseDisabled(HWND window) noexcept;
-
-// MessageBoxW counted as a nested loop, holding its owner disabled (HoldDisabled). Every box of the
-// program goes through it. Whatever the box's loop has dispatched may have destroyed windows: check
-// them again after it returns.
-int ShowMessageBox(HWND owner, const std::wstring& text, const std::wstring& title,
-                   UINT type) noexcept;
-
-// The common error box: critical icon, title "ERROR!", text "number - description". Returns when
-// the box is answered; at once, showing nothing, when a box with the same number and text is on
-// screen already.
-void ShowErrorBox(HWND owner, int number, const std::string& description) noexcept;
-
-// Runs `body` and turns any exception into the common error box: the one guard of an event
-// handler. Returns false when it caught something.
-template <typename F>
-bool Guarded(HWND owner, F&& body) noexcept;
-
 }  // namespace vx::win
-
-#include "win_util_impl.h"

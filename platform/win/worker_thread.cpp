@@ -14,6 +14,23 @@ namespace {
 
 std::atomic<std::size_t> g_running{0};
 
+// The program's end: how many ProgramEndWaits live, and when the bound of the last end begun runs
+// out (0 while none has begun).
+std::atomic<int> g_endWaits{0};
+std::atomic<ULONGLONG> g_endDeadline{0};
+
+DWORD LeftUntil(ULONGLONG deadline) noexcept {
+    const ULONGLONG now = GetTickCount64();
+    return now >= deadline ? 0 : static_cast<DWORD>(std::min<ULONGLONG>(deadline - now, INFINITE));
+}
+
+// The final join's bound: what is left of the end begun, all of kEndWaitBound when none has
+// (the program ended before its main window was there).
+DWORD FinalJoinBound() noexcept {
+    const ULONGLONG deadline = g_endDeadline.load();
+    return deadline == 0 ? kEndWaitBound : LeftUntil(deadline);
+}
+
 // The released threads. A namespace-scope object, set up before wWinMain runs: it is destroyed
 // after every function-local static (those are made while the program runs), so an owner that
 // is itself a static can still release into it when it goes. Its destructor is the program's
@@ -24,7 +41,7 @@ class ReleasedThreads {
     ReleasedThreads(const ReleasedThreads&) = delete;
     ReleasedThreads& operator=(const ReleasedThreads&) = delete;
     ~ReleasedThreads() {
-        Join(kExitJoinBound);
+        Join(FinalJoinBound());
         const std::lock_guard hold(lock_);
         for (const HANDLE h : threads_) CloseHandle(h);  // left to the process's end
         threads_.clear();
@@ -123,7 +140,7 @@ WorkerThread& WorkerThread::operator=(WorkerThread&& other) noexcept {
 
 bool WorkerThread::Join(DWORD ms) noexcept {
     if (!thread_) return true;
-    if (WaitForSingleObject(thread_, ms) != WAIT_OBJECT_0) return false;
+    if (!WaitForWorker(thread_, ms)) return false;
     CloseHandle(std::exchange(thread_, nullptr));
     return true;
 }
@@ -138,7 +155,36 @@ void WorkerThread::Release() noexcept {
 }
 
 std::size_t JoinReleasedWorkers(DWORD ms) noexcept {
-    return Released().Join(ms);
+    return Released().Join(WorkerWaitBound(ms));
+}
+
+ProgramEndWaits::ProgramEndWaits() noexcept {
+    // The first one starts the clock; one made while another lives shares it.
+    if (g_endWaits.load() == 0) g_endDeadline = GetTickCount64() + kEndWaitBound;
+    ++g_endWaits;
+}
+
+// The clock stays: the final join of the released threads, after wWinMain, gets what is left.
+ProgramEndWaits::~ProgramEndWaits() {
+    --g_endWaits;
+}
+
+DWORD WorkerWaitBound(DWORD ms) noexcept {
+    if (g_endWaits.load() == 0) return ms;
+    return std::min(ms, LeftUntil(g_endDeadline.load()));
+}
+
+bool WaitForWorker(HANDLE thread, DWORD ms) noexcept {
+    const DWORD bound = WorkerWaitBound(ms);
+    if (bound == INFINITE) return WaitForSingleObject(thread, INFINITE) == WAIT_OBJECT_0;
+    // Waited until the tick count says the time is up, which the system's wait may see a tick
+    // sooner: a wait that gave up has used all of its share of the end's bound.
+    const ULONGLONG deadline = GetTickCount64() + bound;
+    for (;;) {
+        const DWORD result = WaitForSingleObject(thread, LeftUntil(deadline));
+        if (result != WAIT_TIMEOUT) return result == WAIT_OBJECT_0;
+        if (LeftUntil(deadline) == 0) return false;
+    }
 }
 
 std::size_t RunningWorkers() noexcept {

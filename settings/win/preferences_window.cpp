@@ -3,13 +3,13 @@
 #include <string>
 
 #include "form_window.h"
+#include "modal_loops.h"
 #include "modal_window.h"
 #include "preferences_rules.h"
 #include "resource_ids.h"
 #include "run_registration.h"
 #include "start_with_windows.h"
 #include "preferences_window.h"
-#include "language_window.h"
 #include "string_catalog.h"
 
 namespace vx::win {
@@ -122,8 +122,8 @@ class PreferencesWindow final : public FormWindow, private PreferencesForm {
     void OnClick(int id) override {
         if (id == Id(PrefControl::lblGuardar))
             Save();
-        else if (id == Id(PrefControl::lblLang))
-            OpenLanguageWindow(context_);
+        else if (id == Id(PrefControl::lblLang) && context_.openLanguage)
+            context_.openLanguage();
         else if (id == Id(PrefControl::lblCerrar))
             Close();
     }

@@ -5,10 +5,12 @@
 #include <vector>
 
 #include "app_error.h"
+#include "error_box.h"
 #include "topmost.h"
 #include "keyboard_hook.h"
 #include "personal_rules.h"
 #include "program_path.h"
+#include "modal_loops.h"
 #include "modal_window.h"
 #include "resource_ids.h"
 #include "settings_keys.h"

@@ -4,10 +4,10 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include "error_box.h"
 #include "main_window.h"
 #include "registry_store.h"
 #include "splash.h"
-#include "win_util.h"
 
 namespace vx::win {
 namespace {

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "error_box.h"
 #include "win_util.h"
 
 namespace vx::win {

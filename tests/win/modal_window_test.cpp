@@ -8,12 +8,14 @@
 #include <commctrl.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "app_error.h"
 #include "form_window.h"
 #include "main_window.h"
+#include "modal_loops.h"
 #include "modal_window.h"
 #include "about_window.h"
 #include "language_window.h"
@@ -21,6 +23,7 @@
 #include "preferences_window.h"
 #include "splash.h"
 #include "string_catalog.h"
+#include "tray_icon.h"
 #include "win_util.h"
 
 namespace vx::win {
@@ -51,6 +54,26 @@ HWND PlainWindow(HWND owner, const wchar_t* title) {
 
 LRESULT CALLBACK NotePing(HWND h, UINT m, WPARAM w, LPARAM l, UINT_PTR, DWORD_PTR flag) {
     if (m == WM_APP + 7) *reinterpret_cast<bool*>(flag) = true;
+    return DefSubclassProc(h, m, w, l);
+}
+
+// The test's own messages as they reach the windows subclassed with NoteArrival, in order.
+struct Arrival {
+    HWND window;
+    UINT message;
+    WPARAM wp;
+    bool operator==(const Arrival&) const = default;
+};
+constexpr UINT kFirstNoted = WM_APP + 20, kLastNoted = WM_APP + 29;
+
+void PrintTo(const Arrival& a, std::ostream* os) {
+    *os << "{window " << a.window << ", WM_APP+" << a.message - WM_APP << ", wParam " << a.wp
+        << "}";
+}
+
+LRESULT CALLBACK NoteArrival(HWND h, UINT m, WPARAM w, LPARAM l, UINT_PTR, DWORD_PTR list) {
+    if (m >= kFirstNoted && m <= kLastNoted)
+        reinterpret_cast<std::vector<Arrival>*>(list)->push_back({h, m, w});
     return DefSubclassProc(h, m, w, l);
 }
 
@@ -98,7 +121,7 @@ TEST_F(ModalWindowTest, OwnerIsDisabledWhileOpenAndOtherWindowsKeepGettingMessag
     EXPECT_TRUE(posted) << "a message posted to another window while the modal one was open";
     EXPECT_TRUE(IsWindowEnabled(owner_.Get()));
     EXPECT_EQ(OpenSecondaryWindow(SecondaryWindow::Personal), nullptr);
-    EXPECT_EQ(ModalDepth(), 0);
+    EXPECT_EQ(ModalLoopDepth(), 0);
 }
 
 TEST_F(ModalWindowTest, AQuitEndsTheLoopAndIsPassedOnToTheOuterLoop) {
@@ -139,7 +162,7 @@ TEST_F(ModalWindowTest, NestedWindowsAreOwnedByTheInnermostAndCloseInnermostFirs
     Script({[&] {
         Script({[&] {
             outerDisabled = !IsWindowEnabled(outer);
-            depthInside = ModalDepth();
+            depthInside = ModalLoopDepth();
             CloseAllSecondaryWindows();
         }});
         RunModal(SecondaryWindow::Language, owner_.Get(), [&](HWND owner) {
@@ -161,7 +184,7 @@ TEST_F(ModalWindowTest, NestedWindowsAreOwnedByTheInnermostAndCloseInnermostFirs
     EXPECT_EQ(depthInside, 2);
     EXPECT_FALSE(IsWindow(outer));
     EXPECT_FALSE(IsWindow(inner));
-    EXPECT_EQ(ModalDepth(), 0);
+    EXPECT_EQ(ModalLoopDepth(), 0);
     EXPECT_TRUE(IsWindowEnabled(owner_.Get()));
 }
 
@@ -307,7 +330,7 @@ TEST_F(ModalWindowTest, AFormWhoseWindowCannotBeCreatedFailsOnceAndIsDeletedOnce
     EXPECT_EQ(BoxAnswerer::answered, 0) << "the caller's guard reports it, once";
     EXPECT_EQ(FindWindowW(L"VexaglyphTestForm", nullptr), nullptr);
     EXPECT_EQ(OpenSecondaryWindow(SecondaryWindow::Personal), nullptr);
-    EXPECT_EQ(ModalDepth(), 0);
+    EXPECT_EQ(ModalLoopDepth(), 0);
     EXPECT_TRUE(IsWindowEnabled(owner_.Get()));
     // The program goes on: the same form opens once the hook is gone.
     CountedForm again;
@@ -320,7 +343,7 @@ TEST_F(ModalWindowTest, AMessageBoxCountsAsANestedLoopAndAPostWaitsForItsEnd) {
     OwnedWindow other(PlainWindow(nullptr, L"other"));
     SetWindowSubclass(other.Get(), NotePing, 1, reinterpret_cast<DWORD_PTR>(&arrived));
     Script({[&] {
-                depthInBox = ModalDepth();
+                depthInBox = ModalLoopDepth();
                 PostWhenNoModalLoop(other.Get(), WM_APP + 7, 0);
             },
             [&] { arrivedDuringBox = arrived; },
@@ -338,7 +361,89 @@ TEST_F(ModalWindowTest, AMessageBoxCountsAsANestedLoopAndAPostWaitsForItsEnd) {
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
     EXPECT_TRUE(arrived);
-    EXPECT_EQ(ModalDepth(), 0);
+    EXPECT_EQ(ModalLoopDepth(), 0);
+}
+
+TEST_F(ModalWindowTest, EveryPostWaitingForTheNestedLoopsArrivesOnceInTheOrderAsked) {
+    // Posts asked inside a box and inside a second box over it: none arrives while a box is up,
+    // each arrives once the last has gone, in the order asked; the same request asked twice
+    // arrives once, and the same message with another wParam is a request of its own.
+    const UINT kOne = kFirstNoted, kTwo = kFirstNoted + 1, kThree = kFirstNoted + 2;
+    std::vector<Arrival> arrivals;
+    OwnedWindow a(PlainWindow(nullptr, L"a")), b(PlainWindow(nullptr, L"b"));
+    for (HWND w : {a.Get(), b.Get()})
+        SetWindowSubclass(w, NoteArrival, 1, reinterpret_cast<DWORD_PTR>(&arrivals));
+    int depthInner = -1, depthBackInOuter = -1;
+    bool innerClosed = false, outerClosed = false;
+    std::size_t arrivedInInner = 99, arrivedBackInOuter = 99;
+    const auto answer = [](const wchar_t* title, bool& closed) {
+        closed = false;
+        if (const HWND box = FindWindowW(L"#32770", title)) {
+            closed = true;
+            PostMessageW(box, WM_COMMAND, IDOK, 0);
+        }
+    };
+    Script({[&] {
+                PostWhenNoModalLoop(a.Get(), kOne, 1);
+                PostWhenNoModalLoop(b.Get(), kTwo, 0);
+                ShowMessageBox(owner_.Get(), L"inner", L"inner box", MB_OK);
+            },
+            [&] {
+                depthInner = ModalLoopDepth();
+                PostWhenNoModalLoop(a.Get(), kOne, 1);
+                PostWhenNoModalLoop(a.Get(), kOne, 2);
+                PostWhenNoModalLoop(b.Get(), kThree, 0);
+            },
+            [&] {
+                arrivedInInner = arrivals.size();
+                answer(L"inner box", innerClosed);
+            },
+            [&] {
+                depthBackInOuter = ModalLoopDepth();
+                arrivedBackInOuter = arrivals.size();
+                answer(L"outer box", outerClosed);
+            }});
+    ShowMessageBox(owner_.Get(), L"outer", L"outer box", MB_OK);
+    g_steps.clear();  // a step left over would run in a later test
+    ASSERT_TRUE(innerClosed && outerClosed) << "a box was not found";
+    EXPECT_EQ(depthInner, 2);
+    EXPECT_EQ(depthBackInOuter, 1);
+    EXPECT_EQ(arrivedInInner, 0u);
+    EXPECT_EQ(arrivedBackInOuter, 0u) << "a post waits for the last nested loop, not the inner";
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    const std::vector<Arrival> expected = {
+        {a.Get(), kOne, 1}, {b.Get(), kTwo, 0}, {a.Get(), kOne, 2}, {b.Get(), kThree, 0}};
+    EXPECT_EQ(arrivals, expected);
+    EXPECT_EQ(ModalLoopDepth(), 0);
+}
+
+TEST_F(ModalWindowTest, TheTrayMenuCountsAsANestedLoop) {
+    // A close decided while the tray menu is open (the Task Manager's, the session's end) waits
+    // for the menu's loop as for any other.
+    TrayMenu menu;
+    menu.Create();
+    std::vector<Arrival> arrivals;
+    OwnedWindow other(PlainWindow(nullptr, L"other"));
+    SetWindowSubclass(other.Get(), NoteArrival, 1, reinterpret_cast<DWORD_PTR>(&arrivals));
+    int depthInMenu = -1;
+    std::size_t arrivedInMenu = 99;
+    Script({[&] {
+                depthInMenu = ModalLoopDepth();
+                PostWhenNoModalLoop(other.Get(), kFirstNoted, 0);
+            },
+            [&] {
+                arrivedInMenu = arrivals.size();
+                EndMenu();
+            }});
+    menu.Track(owner_.Get());
+    g_steps.clear();
+    EXPECT_EQ(depthInMenu, 1) << "the menu's loop is counted (-1: the menu never ran its loop)";
+    EXPECT_EQ(arrivedInMenu, 0u) << "the post waits for the menu to close";
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    EXPECT_EQ(arrivals, (std::vector<Arrival>{{other.Get(), kFirstNoted, 0}}));
+    EXPECT_EQ(ModalLoopDepth(), 0);
 }
 
 TEST_F(ModalWindowTest, ClosingAFormLeavesAnOwnerDisabledUnderAMessageBox) {
@@ -362,7 +467,7 @@ TEST_F(ModalWindowTest, ClosingAFormLeavesAnOwnerDisabledUnderAMessageBox) {
     EXPECT_TRUE(formClosed);
     EXPECT_FALSE(enabledUnderBox) << "an owner under a message box stays disabled";
     EXPECT_TRUE(IsWindowEnabled(owner_.Get())) << "and is enabled when the box has gone";
-    EXPECT_EQ(ModalDepth(), 0);
+    EXPECT_EQ(ModalLoopDepth(), 0);
 }
 
 TEST_F(ModalWindowTest, AnOwnerDisabledBeforeTheFormOpenedStaysDisabled) {
@@ -401,7 +506,7 @@ TEST_F(ModalWindowTest, ASecondRequestForADisabledWindowBringsTheInnermostOne) {
     EXPECT_EQ(front, inner) << "the disabled preferences window is not the one brought forward";
     EXPECT_TRUE(innerVisible);
     EXPECT_FALSE(IsWindow(inner));
-    EXPECT_EQ(ModalDepth(), 0);
+    EXPECT_EQ(ModalLoopDepth(), 0);
 }
 
 // ---- The program's forms ----------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "main_window_rules.h"
+#include "modal_loops.h"
 #include "modal_window.h"
 #include "settings_store.h"
 #include "string_catalog.h"
@@ -220,7 +221,7 @@ TEST_F(WindowLifecycleTest, ACloseDecidedInsideANestedLoopWaitsForItsEnd) {
         EXPECT_TRUE(Alive()) << "not destroyed before the box's caller went on";
         Pump();
         EXPECT_FALSE(Alive()) << "destroyed once no nested loop runs";
-        EXPECT_EQ(ModalDepth(), 0);
+        EXPECT_EQ(ModalLoopDepth(), 0);
     }
 }
 

@@ -581,9 +581,9 @@ LRESULT CALLBACK HookWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
         case kOpenForm: {
             static NoStore store;
             static vx::PersonalAlphabet personal{};
-            const vx::win::SecondaryWindowContext context{GetModuleHandleW(nullptr), g_aboutOwner,
-                                                          store, personal,
-                                                          [] { return vx::PanelSnapshot{}; }};
+            vx::win::SecondaryWindowContext context{GetModuleHandleW(nullptr), g_aboutOwner, store,
+                                                    personal, [] { return vx::PanelSnapshot{}; }};
+            context.openLanguage = [context] { vx::win::OpenLanguageWindow(context); };
             if (msg == kOpenAbout)
                 vx::win::OpenAboutWindow(context);
             else if (wParam == 0)

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app_error.h"
+#include "error_box.h"
 #include "modal_window.h"
 
 namespace vx::win {

@@ -2,8 +2,9 @@
 
 #include <array>
 
+#include "error_box.h"
+#include "modal_loops.h"
 #include "topmost.h"
-#include "win_util.h"
 
 namespace vx::win {
 namespace {
@@ -69,10 +70,6 @@ void CloseAllSecondaryWindows() noexcept {
          {SecondaryWindow::Language, SecondaryWindow::Personal, SecondaryWindow::About,
           SecondaryWindow::Preferences, SecondaryWindow::Splash})
         CloseSecondaryWindow(w);
-}
-
-int ModalDepth() noexcept {
-    return ModalLoopDepth();
 }
 
 void GiveBackOwner(HWND window) noexcept {

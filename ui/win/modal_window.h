@@ -23,10 +23,6 @@ void CloseAllSecondaryWindows() noexcept;
 // (the tray) belongs to it, so that the activation goes back there when the box is answered.
 HWND InnermostModalWindow(HWND fallback) noexcept;
 
-// How many nested loops are running now: the modal windows' and the message boxes' (0 at the
-// program's own message loop).
-int ModalDepth() noexcept;
-
 // A modal window is about to close: RunModal lets go of its hold on the owner now (so that the
 // owner, not another program, gets the activation). The owner is enabled only when nothing else
 // holds it (a message box over it keeps it disabled) and it was enabled before.

@@ -12,7 +12,7 @@
 
 #include <windows.h>
 
-#include "win_util.h"
+#include "error_box.h"
 
 namespace vx::win {
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app_error.h"
+#include "error_box.h"
 
 namespace vx::win {
 
