@@ -4,6 +4,11 @@
 #include "key_sequence.h"
 
 namespace vx {
+namespace {
+
+constexpr std::uint32_t kAltGrCtrlScan = 0x21D;
+
+}  // namespace
 
 void SettingsBoard::Publish(KeyboardSnapshot snapshot) {
     auto fresh = std::make_shared<const KeyboardSnapshot>(std::move(snapshot));
@@ -155,7 +160,10 @@ bool KeyPipeline::Process(const KeyEvent& event, bool swallowed) noexcept {
             return false;
         }
         if (!consumed && replay) {
-            output_.EnqueueReplay(event, mark);
+            // Windows adds a left Ctrl of its own (scan 0x21D) before every AltGr, also before
+            // one typed again: typed again itself, it would be a real Ctrl that stays down.
+            if (!(CountedKey(event.vkCode) == vk::kControl && event.scanCode == kAltGrCtrlScan))
+                output_.EnqueueReplay(event, mark);
             consumed = true;
         }
         return consumed;

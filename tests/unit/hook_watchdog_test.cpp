@@ -130,3 +130,20 @@ TEST(HookWatchdog, KeysOnlyOneRoadReportsAreForgotten) {
 
 }  // namespace
 }  // namespace vx
+
+namespace vx {
+namespace {
+
+// The tick count wraps every 49.7 days: a key the hook saw just before the wrap and the system
+// reported just after it is one key, not two far apart.
+TEST(HookWatchdog, OneKeyEitherSideOfTheTickCountsWrapIsOneKey) {
+    HookWatchdog w;
+    w.HookSawKey('A', false, 0xFFFFFFF0u);
+    EXPECT_EQ(w.SystemSawKey('A', false, 0x10u), HookWatchdog::Action::None);
+    EXPECT_EQ(w.SystemSawKey('B', false, 0x20u), HookWatchdog::Action::Judge);
+    w.HookSawKey('B', false, 0x30u);
+    EXPECT_EQ(w.Judge(0x20u + HookWatchdog::kJudgeAfter), HookWatchdog::Action::None);
+}
+
+}  // namespace
+}  // namespace vx
