@@ -83,10 +83,11 @@ bool KeyPipeline::OnKeyEvent(const KeyEvent& event) noexcept {
 
 // Keys that go to the application as typed, at once, without waiting behind our output: while our
 // records do not come back or the system refuses them (typing anything for the key would lose
-// it), and while the focus is in one of our own windows (the user types what they mean there).
+// it), while the focus is in one of our own windows (the user types what they mean there) and
+// while it is in a program the user listed as never retyped.
 // F8 still switches.
 bool KeyPipeline::PassesUntouched(const KeyEvent& event) noexcept {
-    const bool ownWindow = platform_.FocusInOwnWindow();
+    const bool ownWindow = platform_.FocusInOwnWindow() || platform_.FocusInExcludedProgram();
     const bool blocked = output_.Swallowed() || output_.Refusing();
     if (!ownWindow && !blocked) {
         swallowedTold_ = false;

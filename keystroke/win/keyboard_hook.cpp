@@ -29,6 +29,8 @@ constexpr UINT_PTR kRetryTimer = 4;      // a refused send is tried again
 // How long the program's end waits for the keyboard thread.
 constexpr DWORD kStopWaitMs = 1000;
 
+std::atomic<bool> g_excludedFocus = false;  // set by the windows' thread
+
 INPUT ToInput(const KeyRecord& r) noexcept {
     INPUT in{};
     in.type = INPUT_KEYBOARD;
@@ -96,6 +98,7 @@ class SystemKeyPlatform final : public KeyPlatform {
         return Narrow(UpperCaseWide(Widen(text)));
     }
     bool FocusInPasswordBox() override { return IsFocusInPasswordBox(); }
+    bool FocusInExcludedProgram() override { return g_excludedFocus.load(); }
     bool FocusInOwnWindow() override {
         const HWND front = GetForegroundWindow();
         DWORD pid = 0;
@@ -390,6 +393,10 @@ void SetKeyHookObserver(KeyHookObserver observer) noexcept {
 
 bool IsKeyOutputBusy() noexcept {
     return g_thread && g_thread->busy.load();
+}
+
+void SetFocusInExcludedProgram(bool excluded) noexcept {
+    g_excludedFocus = excluded;
 }
 
 DWORD KeyboardThreadId() noexcept {

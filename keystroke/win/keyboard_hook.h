@@ -50,6 +50,10 @@ bool IsKeyOutputBusy() noexcept;
 void StopKeyOutput() noexcept;
 // Keys whose callback came after the system had let them pass (measuring aid).
 std::uint64_t LateKeyCount() noexcept;
+// Whether the focused window belongs to a program listed as never retyped: set by the windows'
+// thread when the focus changes, read by the keyboard thread at every key.
+void SetFocusInExcludedProgram(bool excluded) noexcept;
+
 // The keyboard thread's id (0 when none runs), for tests and measurements.
 DWORD KeyboardThreadId() noexcept;
 
