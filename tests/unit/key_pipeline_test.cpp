@@ -3,6 +3,7 @@
 // it (Windows).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -499,6 +500,28 @@ TEST_P(KeyPipelineTest, WorkLongerThanTheTimeoutMakesOnlyTheKeysTypedDuringItLat
         EXPECT_EQ(rig.platform.received, "v66 ^66 v119 ^119 v119 ^119 u+0033 ^69 u+003C ^67")
             << std::hex << t0;
     }
+}
+
+// Under Wine the hook runs inside the send, during a piece of the thread's own work: a key decided
+// there is never late, however long the send has taken.
+TEST(KeyPipelineWine, AKeyDecidedInsideOurOwnWorkIsNeverLate) {
+    PipelineRig rig(Delivery::InsideSend);
+    rig.platform.now = 0x90000000u;
+    const std::uint32_t typedAt = rig.platform.now;
+    rig.platform.insideSend = [&](std::size_t) {
+        rig.platform.insideSend = nullptr;
+        rig.platform.now += 3 * kHookTimeout;  // a send that holds the thread 6 s
+        rig.TypeEvent({'B', 0x30, 0, typedAt, 0});
+        rig.TypeEvent({'B', 0x30, kFlagUp, typedAt + 10, 0});
+    };
+    rig.Type('A');
+    EXPECT_TRUE(rig.platform.Run([&] {
+        rig.pipeline.WorkBegins();
+        rig.pipeline.DrainOutput();
+        rig.pipeline.WorkEnds();
+    }));
+    EXPECT_EQ(rig.pipeline.LateKeys(), 0u);
+    EXPECT_EQ(rig.platform.received, "u+0034 u+0038 ^66");
 }
 
 // A callback that itself took longer than the system waits: the key went on as typed, so nothing

@@ -2,6 +2,8 @@
 // to the hook inside the send (Wine) or after it (Windows).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
