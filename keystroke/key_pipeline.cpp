@@ -136,7 +136,7 @@ bool KeyPipeline::Process(const KeyEvent& event, bool swallowed) noexcept {
             if (event.vkCode == vk::kF8 && event.flags == 0) ToggleActivation();
             return false;
         }
-        output_.Expire();
+        output_.ExpireLost();
         if (!swallowed && PassesUntouched(event)) return false;
         replay = swallowed || output_.Busy();
         mark = output_.Mark();

@@ -103,8 +103,9 @@ class OutputQueue {
     // An injected event reached the hook: whether it is one of ours, which then no longer counts
     // as pending (and every record of ours sent before it that has not come back is lost).
     Returned NoteInjected(const KeyEvent& event) noexcept;
-    // Records on their way for longer than kReturnLimitMs are given up.
-    void Expire() noexcept { ExpireSent(port_.Now()); }
+    // Gives up the records of ours sent more than kReturnLimitMs ago and not back yet. A real key
+    // is decided only after this: they may be what tells that our keystrokes are swallowed.
+    void ExpireLost() noexcept { ExpireSent(port_.Now()); }
     // Nothing sent before comes back through the hook (it was put in anew).
     void ForgetSent() noexcept;
 
