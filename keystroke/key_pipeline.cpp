@@ -151,6 +151,7 @@ bool KeyPipeline::Process(const KeyEvent& event, bool swallowed) noexcept {
         if (bool held = false; UserModifier(vk::kMenu, held))
             seen.flags = held ? (seen.flags | kFlagAltDown) : (seen.flags & ~kFlagAltDown);
         snapshot_ = board_.Read();
+        output_.SetCharactersAsKeys(snapshot_->typeAsKeys);
         TransformSettings settings = snapshot_->settings;
         settings.active = board_.Active();
         consumed = HandleKey(seen, settings, *this, ProcessHandlerState());
@@ -259,7 +260,8 @@ bool KeyPipeline::IsModifierDown(std::uint32_t vk) {
 }
 
 void KeyPipeline::SendKeySequence(std::string_view notation) {
-    output_.Enqueue(BuildRecords(ToKeyStrokes(ParseKeySequence(notation)), platform_.Layout()));
+    output_.Enqueue(BuildRecords(ToKeyStrokes(ParseKeySequence(notation)), platform_.Layout(),
+                                 snapshot_->typeAsKeys));
 }
 
 // Only the default KeyHost::SendClipboardUpper reads the clipboard in the callback; this pipeline

@@ -28,6 +28,19 @@ constexpr std::array<std::pair<int, std::uint16_t>, 3> kLayoutModifiers = {
      {2, static_cast<std::uint16_t>(vk::kControl)},
      {4, static_cast<std::uint16_t>(vk::kMenu)}}};
 
+void AppendKey(std::vector<KeyRecord>& out, const CharKey& key, bool up, KeyLayout& layout) {
+    if (!up) {
+        for (const auto& [bit, mod] : kLayoutModifiers)
+            if (key.shiftState & bit) out.push_back(VirtualKeyRecord(mod, false, layout));
+        out.push_back(VirtualKeyRecord(key.vk, false, layout));
+    } else {
+        out.push_back(VirtualKeyRecord(key.vk, true, layout));
+        for (auto it = kLayoutModifiers.rbegin(); it != kLayoutModifiers.rend(); ++it)
+            if (key.shiftState & it->first)
+                out.push_back(VirtualKeyRecord(it->second, true, layout));
+    }
+}
+
 // A character typed as the key that produces it on the current layout, so that held modifiers
 // act on it ("^c" is Ctrl+C, not a "c" character).
 void AppendCharKey(std::vector<KeyRecord>& out, std::uint16_t unit, bool up, KeyLayout& layout) {
@@ -36,26 +49,37 @@ void AppendCharKey(std::vector<KeyRecord>& out, std::uint16_t unit, bool up, Key
         out.push_back(UnicodeRecord(unit, up));
         return;
     }
-    if (!up) {
-        for (const auto& [bit, mod] : kLayoutModifiers)
-            if (key->shiftState & bit) out.push_back(VirtualKeyRecord(mod, false, layout));
-        out.push_back(VirtualKeyRecord(key->vk, false, layout));
-    } else {
-        out.push_back(VirtualKeyRecord(key->vk, true, layout));
-        for (auto it = kLayoutModifiers.rbegin(); it != kLayoutModifiers.rend(); ++it)
-            if (key->shiftState & it->first)
-                out.push_back(VirtualKeyRecord(it->second, true, layout));
-    }
+    AppendKey(out, *key, up, layout);
+}
+
+// The key a plain character is typed with, when the layout has one that types it at once: no
+// dead key, no shift state beyond Shift and AltGr (Ctrl or Alt alone make control codes).
+std::optional<CharKey> PlainKeyFor(std::uint16_t unit, KeyLayout& layout) {
+    if (unit >= 0xD800 && unit < 0xE000) return std::nullopt;  // half of a pair
+    if (unit < 0x20) return std::nullopt;
+    std::optional<CharKey> key = layout.KeyForChar(static_cast<char16_t>(unit));
+    if (!key || key->dead) return std::nullopt;
+    const std::uint8_t s = key->shiftState;
+    if (s != 0 && s != 1 && s != 6 && s != 7) return std::nullopt;
+    if (key->capsAffects && layout.CapsLockOn()) key->shiftState ^= 1;
+    return key;
 }
 
 }  // namespace
 
-std::vector<KeyRecord> BuildRecords(const std::vector<KeyStroke>& strokes, KeyLayout& layout) {
+std::vector<KeyRecord> BuildRecords(const std::vector<KeyStroke>& strokes, KeyLayout& layout,
+                                    bool charactersAsKeys) {
     std::vector<KeyRecord> out;
     out.reserve(strokes.size());
     for (const KeyStroke& s : strokes) {
         switch (s.kind) {
             case KeyStroke::Kind::Unicode:
+                if (charactersAsKeys) {
+                    if (const std::optional<CharKey> key = PlainKeyFor(s.unit, layout)) {
+                        AppendKey(out, *key, s.up, layout);
+                        break;
+                    }
+                }
                 out.push_back(UnicodeRecord(s.unit, s.up));
                 break;
             case KeyStroke::Kind::VirtualKey:
@@ -69,8 +93,10 @@ std::vector<KeyRecord> BuildRecords(const std::vector<KeyStroke>& strokes, KeyLa
     return out;
 }
 
-std::vector<KeyRecord> LiteralRecords(std::string_view text, KeyLayout& layout) {
-    return BuildRecords(ToKeyStrokes(ParseKeySequence(EscapeKeySequence(text))), layout);
+std::vector<KeyRecord> LiteralRecords(std::string_view text, KeyLayout& layout,
+                                      bool charactersAsKeys) {
+    return BuildRecords(ToKeyStrokes(ParseKeySequence(EscapeKeySequence(text))), layout,
+                        charactersAsKeys);
 }
 
 KeyRecord ReplayRecord(const KeyEvent& event) noexcept {

@@ -62,6 +62,9 @@ class OutputQueue {
     explicit OutputQueue(OutputPort& port) : port_(port) {}
 
     void Enqueue(std::vector<KeyRecord> records);
+    // Whether texts made into records from now on type characters as the layout's keys.
+    void SetCharactersAsKeys(bool on) noexcept { charactersAsKeys_ = on; }
+    bool CharactersAsKeys() const noexcept { return charactersAsKeys_; }
     // A literal UTF-8 text of any length, made into records a piece at a time as it is typed.
     void EnqueueText(std::string text);
     // An output whose text comes later (the clipboard, read elsewhere). It keeps its place: what
@@ -173,6 +176,7 @@ class OutputQueue {
     bool othersDown_[256] = {};      // modifiers other programs' injected keys hold down
     std::vector<KeyRecord> owed_;    // releases the system refused, sent when it accepts again
     bool swallowed_ = false;
+    bool charactersAsKeys_ = false;
     bool refused_ = false;         // the last send was refused; a retry is due
     std::uint32_t lostInRow_ = 0;  // records of ours lost since the last that came back
     bool probeOut_ = false;

@@ -301,14 +301,32 @@ std::vector<INPUT> ToInputs(std::span<const KeyRecord> records) {
 }
 
 // The layout of the window the keys go to: the foreground window's thread's.
+namespace {
+
+HKL FocusedLayout() noexcept {
+    const HWND front = GetForegroundWindow();
+    return GetKeyboardLayout(front ? GetWindowThreadProcessId(front, nullptr) : 0);
+}
+
+}  // namespace
+
 std::uint16_t SystemKeyLayout::ScanCodeOf(std::uint16_t vk) {
-    return static_cast<std::uint16_t>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
+    return static_cast<std::uint16_t>(MapVirtualKeyExW(vk, MAPVK_VK_TO_VSC, FocusedLayout()));
 }
 
 std::optional<CharKey> SystemKeyLayout::KeyForChar(char16_t unit) {
-    const SHORT scan = VkKeyScanW(static_cast<WCHAR>(unit));
+    const HKL layout = FocusedLayout();
+    const SHORT scan = VkKeyScanExW(static_cast<WCHAR>(unit), layout);
     if (scan == -1) return std::nullopt;
-    return CharKey{LOBYTE(scan), static_cast<std::uint8_t>(HIBYTE(scan))};
+    CharKey key{LOBYTE(scan), static_cast<std::uint8_t>(HIBYTE(scan))};
+    // The top bit of the key's character marks a dead key.
+    key.dead = (MapVirtualKeyExW(key.vk, MAPVK_VK_TO_CHAR, layout) & 0x80000000u) != 0;
+    key.capsAffects = IsCharAlphaW(static_cast<WCHAR>(unit)) != FALSE;
+    return key;
+}
+
+bool SystemKeyLayout::CapsLockOn() {
+    return (GetKeyState(VK_CAPITAL) & 1) != 0;
 }
 
 SettingsBoard& KeyboardSettings() noexcept {

@@ -65,6 +65,7 @@ class SystemKeyLayout final : public KeyLayout {
   public:
     std::uint16_t ScanCodeOf(std::uint16_t vk) override;
     std::optional<CharKey> KeyForChar(char16_t unit) override;
+    bool CapsLockOn() override;
 };
 
 }  // namespace vx::win
