@@ -5,9 +5,11 @@ VX_PACKAGES=(cmake ninja-build g++ libgtest-dev libbenchmark-dev mingw-w64 wine6
              imagemagick xclip x11-utils python3 fonts-dejavu-core clang-format git xmp nsis)
 
 # The end-to-end cases that type through the program (tests/e2e/run --only takes it): every
-# mode, F8, F12, Pause and the 3,000-key chord bursts (which cover the plain burst's keys too).
-# scripts/test runs them a second time on a loaded machine.
-VX_E2E_TYPING='typing:|own output|F8 from|F12 types|Pause types|chords'
+# mode, F8, F12, Pause, the 3,000-key chord bursts (which cover the plain burst's keys too), the
+# Alt shortcuts and one mode of keys injected by another program while the user types (a busy
+# machine widens the races between the two keyboards). scripts/test runs them a second time on a
+# loaded machine. The words after long pauses stay out: their point is the quiet, not the load.
+VX_E2E_TYPING='typing:|own output|F8 from|F12 types|Pause types|chords|Alt shortcuts|injects keys while the user types, mode 1'
 
 # Installs what is missing (quick when everything is present).
 vx_install_deps() {

@@ -16,7 +16,8 @@
 //     A command may start with a line "#ID": the answer then starts with the same line, so that
 //     a late answer to an earlier command is never taken for the answer to this one.
 // Alt chords typed into it never open its window menu (it takes no menu keys), so that tests can
-// type them among other keys.
+// type them among other keys; unless "menu on" gave it a menu bar (&File &Edit &View), which then
+// opens at Alt+F, Alt+E, Alt+V as in any program. Either way it notes every WM_SYSCHAR.
 // Commands:
 //   ping                     answers "pong"
 //   clear                    empties the EDIT control
@@ -35,6 +36,13 @@
 //   holdclip MS              another thread of this program keeps the clipboard open MS ms
 //   slowclip MS / TEXT...    another thread becomes the clipboard's owner and renders TEXT only
 //                            when asked, MS ms later (a busy or hung owner)
+//   menu on|off              gives the window its menu bar and lets the menu keys open it, or
+//                            takes both away (the start)
+//   menulog                  answers what the menu keys did since the last menulog, space-
+//                            separated: "syschar:C" for each WM_SYSCHAR (C the character, or
+//                            U+XXXX when not printable ASCII),
+//                            "enter"/"exit" for the menu loop, "popup:NAME" for a menu opened
+//   endmenu                  ends a menu loop under way (a menu open, the menu bar selected)
 // Listing lines, tab-separated, texts with \t, \n and \\ escaped:
 //   F <foreground hwnd> <focus-owner hwnd>
 //   W hwnd pid exe class visible iconic left top right bottom style exstyle owner title
@@ -67,6 +75,9 @@ std::wstring g_lastDumped;
 bool g_dumpedOnce = false;
 DWORD g_lastDumpTick = 0;
 constexpr DWORD kBusyDumpMs = 250;  // while keys pour in, the timer waits: dump this often
+HMENU g_menuBar = nullptr;          // set while "menu on"
+std::string g_menuLog;              // see "menulog"
+const char* const kMenuNames[] = {"File", "Edit", "View"};
 constexpr UINT kCommandMessage = WM_APP + 1;  // wParam: const std::string* command; returns a
                                               // std::string* answer the sender deletes
 
@@ -361,6 +372,48 @@ std::string ListProcesses() {
     return out;
 }
 
+// A menu bar whose items do nothing: the tests only look at which of its menus opens.
+HMENU MakeMenuBar() {
+    HMENU bar = CreateMenu();
+    const wchar_t* const titles[] = {L"&File", L"&Edit", L"&View"};
+    const wchar_t* const items[] = {L"&Open", L"&Copy", L"&Zoom"};
+    for (int i = 0; i < 3; ++i) {
+        HMENU popup = CreatePopupMenu();
+        AppendMenuW(popup, MF_STRING, static_cast<UINT_PTR>(200 + i), items[i]);
+        AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), titles[i]);
+    }
+    return bar;
+}
+
+void NoteMenu(const std::string& what) {
+    if (!g_menuLog.empty()) g_menuLog += ' ';
+    g_menuLog += what;
+}
+
+// A printable ASCII character as itself, any other as U+XXXX.
+void NoteSysChar(WPARAM c) {
+    char text[16];
+    if (c > 0x20 && c < 0x7F)
+        std::snprintf(text, sizeof text, "%c", static_cast<char>(c));
+    else
+        std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(c));
+    NoteMenu(std::string("syschar:") + text);
+}
+
+std::string SetMenuBar(bool on) {
+    if (on && !g_menuBar) {
+        g_menuBar = MakeMenuBar();
+        SetMenu(g_main, g_menuBar);
+    } else if (!on && g_menuBar) {
+        SetMenu(g_main, nullptr);
+        DestroyMenu(g_menuBar);
+        g_menuBar = nullptr;
+    }
+    DrawMenuBar(g_main);
+    g_menuLog.clear();
+    return "ok";
+}
+
 unsigned long long Number(const std::string& s) {
     return std::strtoull(s.c_str(), nullptr, 0);
 }
@@ -416,6 +469,16 @@ std::string Execute(const std::string& command) {
         return ClipboardJobStart(static_cast<DWORD>(Number(w[1])), L"", false);
     if (verb == "slowclip" && w.size() == 2)
         return ClipboardJobStart(static_cast<DWORD>(Number(w[1])), FromUtf8(rest), true);
+    if (verb == "menu" && w.size() == 2) return SetMenuBar(w[1] == "on");
+    if (verb == "menulog") {
+        std::string log;
+        log.swap(g_menuLog);
+        return log;
+    }
+    if (verb == "endmenu") {
+        EndMenu();
+        return "ok";
+    }
     if (verb == "windows") return ListWindows();
     if (verb == "procs") return ListProcesses();
     if ((verb == "post" || verb == "send") && w.size() == 5) {
@@ -446,7 +509,8 @@ std::string Execute(const std::string& command) {
 bool NeedsWindowThread(const std::string& command) {
     const std::vector<std::string> w = Words(command.substr(0, command.find('\n')));
     if (w.empty()) return false;
-    for (const char* verb : {"clear", "focus", "focuspw", "readpw", "clearpw", "clip", "getclip"})
+    for (const char* verb : {"clear", "focus", "focuspw", "readpw", "clearpw", "clip", "getclip",
+                             "menu", "menulog", "endmenu"})
         if (w[0] == verb) return true;
     return false;
 }
@@ -522,6 +586,16 @@ LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_TIMER:
             if (wp == kTimerId) DumpIfChanged();
             return 0;
+        case WM_ENTERMENULOOP:
+            NoteMenu("enter");
+            return 0;
+        case WM_EXITMENULOOP:
+            NoteMenu("exit");
+            return 0;
+        case WM_INITMENUPOPUP:
+            if (!HIWORD(lp) && LOWORD(lp) < 3)
+                NoteMenu(std::string("popup:") + kMenuNames[LOWORD(lp)]);
+            return 0;
         case kCommandMessage: {
             std::string* answer = nullptr;
             try {
@@ -570,7 +644,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR cmdLine, int) {
 
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        if (IsMenuKey(msg)) continue;
+        if (msg.message == WM_SYSCHAR) NoteSysChar(msg.wParam);
+        if (!g_menuBar && IsMenuKey(msg)) continue;
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
