@@ -42,11 +42,48 @@ std::u32string TextOf(const std::string& notation) {
 
 }  // namespace
 
-std::optional<CharKey> Simulator::UsLayout::KeyForChar(char16_t unit) {
-    if (unit >= u'a' && unit <= u'z') return CharKey{static_cast<std::uint16_t>(unit - 32), 0};
-    if (unit >= u'A' && unit <= u'Z') return CharKey{static_cast<std::uint16_t>(unit), 1};
+std::optional<CharKey> Simulator::TableLayout::KeyForChar(char16_t unit) {
+    if (unit >= u'a' && unit <= u'z')
+        return CharKey{static_cast<std::uint16_t>(unit - 32), 0, false, true};
+    if (unit >= u'A' && unit <= u'Z')
+        return CharKey{static_cast<std::uint16_t>(unit), 1, false, true};
     if (unit >= u'0' && unit <= u'9') return CharKey{static_cast<std::uint16_t>(unit), 0};
+    for (const Entry& e : entries)
+        if (e.c == unit) return CharKey{e.vk, e.shiftState, e.dead, false};
     return std::nullopt;
+}
+
+char32_t Simulator::TableLayout::CharFor(std::uint32_t vk, bool shift, bool altGr,
+                                         bool& dead) const {
+    dead = false;
+    const std::uint8_t state = static_cast<std::uint8_t>((shift ? 1 : 0) | (altGr ? 6 : 0));
+    for (const Entry& e : entries)
+        if (e.vk == vk && e.shiftState == state) {
+            dead = e.dead;
+            return e.c;
+        }
+    if (altGr) return 0;
+    if (vk >= 'A' && vk <= 'Z') return (shift != caps) ? vk : vk + 32;
+    return CharOf(vk, shift);
+}
+
+void Simulator::TypeAsKeys(bool altGrLayout, bool capsLock) {
+    layout_.caps = capsLock;
+    if (altGrLayout)
+        layout_.entries = {{U'|', 226, 6, false}, {U'@', 'Q', 6, false}, {U'\\', 219, 6, false},
+                           {U'[', '8', 6, false}, {U']', '9', 6, false}, {U'{', '7', 6, false},
+                           {U'}', '0', 6, false}, {U'/', '7', 1, false}, {U'(', '8', 1, false},
+                           {U')', '9', 1, false}, {U'^', 220, 0, true},  {U'`', 221, 1, true},
+                           {U'<', 226, 0, false}, {U'>', 226, 1, false}, {U'-', 189, 0, false},
+                           {U'_', 189, 1, false}, {U'!', '1', 1, false}, {U'#', 191, 0, false}};
+    else
+        layout_.entries = {{U'|', 220, 1, false}, {U'\\', 220, 0, false}, {U'/', 191, 0, false},
+                           {U'(', '9', 1, false}, {U')', '0', 1, false},  {U'[', 219, 0, false},
+                           {U']', 221, 0, false}, {U'-', 189, 0, false},  {U'_', 189, 1, false},
+                           {U'<', 188, 1, false}, {U'>', 190, 1, false},  {U'!', '1', 1, false}};
+    KeyboardSnapshot s = *board_.Read();
+    s.typeAsKeys = true;
+    board_.Publish(std::move(s));
 }
 
 Simulator::Simulator(System system, std::uint32_t startTick, TransformMode mode)
@@ -166,9 +203,16 @@ void Simulator::Apply(const InputEvent& e) {
         if (e.injected && !e.ours) otherDown_[Family(e.vk)] = !e.up;
     }
     if (e.up || IsModifier(e.vk)) return;
-    const char32_t c = e.unicode ? static_cast<char32_t>(e.scan) : CharOf(e.vk, SystemDown(kShift));
-    if (c == 0 || SystemDown(kCtrl)) return;
-    if (SystemDown(kAlt))
+    const bool altGr = SystemDown(kCtrl) && SystemDown(kAlt);
+    bool dead = false;
+    const char32_t c = e.unicode ? static_cast<char32_t>(e.scan)
+                                 : layout_.CharFor(e.vk, SystemDown(kShift), altGr, dead);
+    if (dead) {
+        ++deadKeys_;
+        return;
+    }
+    if (c == 0 || (SystemDown(kCtrl) && !altGr)) return;
+    if (SystemDown(kAlt) && !altGr)
         target_.sysChars += c;
     else
         target_.text += c;
@@ -242,6 +286,7 @@ std::size_t Simulator::Send(std::span<const KeyRecord> records, std::uint32_t& e
             return 0;
         }
     for (const KeyRecord& r : records) {
+        ++(r.Unicode() ? unicodeRecords : keyRecords);
         InputEvent e;
         e.vk = r.vk;
         e.scan = r.scan;

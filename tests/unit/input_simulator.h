@@ -90,6 +90,12 @@ class Simulator final : public KeyPlatform, public KeyboardClient {
     std::vector<std::pair<int, std::string>> errors;
     int toggles = 0;
     bool LateKeyTyped() const { return lateTyped_; }
+    // Characters as the layout's keys, on a layout with AltGr characters and dead keys
+    // (`altGrLayout`) or the US one; Caps Lock as given.
+    void TypeAsKeys(bool altGrLayout, bool capsLock);
+    int DeadKeysTyped() const { return deadKeys_; }
+    int keyRecords = 0;      // records of ours sent as keys
+    int unicodeRecords = 0;  // records of ours sent as characters
     KeyPipeline& Pipeline() { return *pipeline_; }
     std::uint32_t HookTimeout() const { return system_ == System::Wine ? 2000 : 300; }
 
@@ -112,10 +118,22 @@ class Simulator final : public KeyPlatform, public KeyboardClient {
     }
 
   private:
-    class UsLayout final : public KeyLayout {
+    // A keyboard layout as a table: the US one, or one with AltGr characters and dead keys.
+    class TableLayout final : public KeyLayout {
       public:
+        struct Entry {
+            char32_t c;
+            std::uint16_t vk;
+            std::uint8_t shiftState;  // 1 Shift, 6 AltGr
+            bool dead;
+        };
+        std::vector<Entry> entries;
+        bool caps = false;
         std::uint16_t ScanCodeOf(std::uint16_t vk) override { return vk; }
         std::optional<CharKey> KeyForChar(char16_t unit) override;
+        bool CapsLockOn() override { return caps; }
+        // The character the key types with the modifiers down; `dead` when it is a dead key.
+        char32_t CharFor(std::uint32_t vk, bool shift, bool altGr, bool& dead) const;
     };
     struct Scheduled {
         std::uint32_t at;
@@ -136,7 +154,8 @@ class Simulator final : public KeyPlatform, public KeyboardClient {
     std::uint32_t start_;
     std::uint32_t now_ = 0;
     TransformMode mode_;
-    UsLayout layout_;
+    TableLayout layout_;
+    int deadKeys_ = 0;
     SettingsBoard board_;
     std::unique_ptr<KeyPipeline> pipeline_;
     std::deque<InputEvent> queue_;  // the system's input queue

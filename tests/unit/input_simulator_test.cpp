@@ -209,6 +209,33 @@ TEST_P(Simulated, KnownFaultsStayMended) {
     }
 }
 
+// Characters typed as the layout's keys: on the US layout and on one with AltGr characters and
+// dead keys, with Caps Lock on and off, the target gets exactly the text of characters; no dead
+// key is ever pressed, nothing is left down, and most records are keys.
+TEST_P(Simulated, CharactersTypedAsKeysArriveAsTheSameText) {
+    for (int seed = 0; seed < SeedCount(200); ++seed) {
+        const bool altGr = seed % 2 == 1;
+        const bool caps = seed % 4 >= 2;
+        Simulator sim(GetParam(), 1000, seed % 3 ? TransformMode::Haxor : TransformMode::Rot13);
+        sim.TypeAsKeys(altGr, caps);
+        Typist typist(static_cast<unsigned>(seed));
+        typist.pauses = false;
+        typist.chords = false;
+        for (int i = 0; i < 40; ++i) typist.TypeOne(sim);
+        sim.Run();
+        const std::string where = "seed " + std::to_string(seed) + (altGr ? " AltGr" : " US") +
+                                  (caps ? " Caps Lock" : "");
+        std::u32string want;
+        for (const Simulator::Expected& x : sim.Judged()) want += x.text;
+        EXPECT_EQ(Show(sim.Target().text), Show(want)) << where;
+        EXPECT_EQ(sim.DeadKeysTyped(), 0) << where;
+        for (std::uint32_t vk : {kShift, kCtrl, kAlt})
+            EXPECT_FALSE(sim.SystemDown(vk)) << where << ": key " << vk << " left down";
+        EXPECT_GT(sim.keyRecords, sim.unicodeRecords) << where;
+        if (HasFailure()) return;
+    }
+}
+
 // Work of the keyboard thread's own that holds it past the system's wait: the keys of that time
 // go on as typed, once; none is typed again when its callback comes at last, and the keys after
 // it are transformed.
