@@ -137,7 +137,11 @@ bool KeyPipeline::Process(const KeyEvent& event, bool swallowed) noexcept {
             return false;
         }
         output_.ExpireLost();
-        if (!swallowed && PassesUntouched(event)) return false;
+        snapshot_ = board_.Read();
+        if (!swallowed && PassesUntouched(event)) {
+            takeBack_.Break();
+            return false;
+        }
         replay = swallowed || output_.Busy();
         mark = output_.Mark();
         // Alt as the user (or another program) holds it. The system's flag is missing under
@@ -150,11 +154,17 @@ bool KeyPipeline::Process(const KeyEvent& event, bool swallowed) noexcept {
             seen.flags |= kFlagAltDown;
         if (bool held = false; UserModifier(vk::kMenu, held))
             seen.flags = held ? (seen.flags | kFlagAltDown) : (seen.flags & ~kFlagAltDown);
-        snapshot_ = board_.Read();
         output_.SetCharactersAsKeys(snapshot_->typeAsKeys);
         TransformSettings settings = snapshot_->settings;
         settings.active = board_.Active();
+        if (!swallowed && TakesBack(seen)) return true;
+        const bool chained = (event.flags & kFlagUp) == 0 && !IsModifierVk(event.vkCode);
+        if (chained) takeBack_.BeginKey();
         consumed = HandleKey(seen, settings, *this, ProcessHandlerState());
+        if (chained && snapshot_->backspaceTakesBack)
+            takeBack_.EndKey(consumed, platform_.TakeBackWhere());
+        else if (chained)
+            takeBack_.Break();
         // A callback that itself took longer than the system waits: the key went on as typed.
         if (!swallowed && platform_.Now() - start > hookTimeoutMs_) {
             ++lateKeys_;
@@ -183,6 +193,26 @@ bool KeyPipeline::Process(const KeyEvent& event, bool swallowed) noexcept {
         return true;
     }
     return consumed;
+}
+
+// One Backspace takes back a whole retyped key (when the user wants it): a plain Backspace right
+// after retyped keys erases all that the last of them typed. Anything else that happened since
+// (a click, another window, any key that passed) has broken the chain, and the Backspace is an
+// ordinary one.
+bool KeyPipeline::TakesBack(const KeyEvent& event) {
+    platform_.WatchClicks(snapshot_->backspaceTakesBack);
+    if (!snapshot_->backspaceTakesBack) {
+        takeBack_.Break();
+        return false;
+    }
+    if (event.vkCode != vk::kBack || event.flags != 0 || !board_.Active()) return false;
+    for (std::uint32_t m : {vk::kShift, vk::kControl, vk::kMenu, vk::kLWin, vk::kRWin})
+        if (IsModifierDown(m)) return false;
+    const std::optional<std::uint32_t> n = takeBack_.TakeBack(platform_.TakeBackWhere());
+    if (!n) return false;
+    output_.Enqueue(BuildRecords(ToKeyStrokes(ParseKeySequence("{BS " + std::to_string(*n) + "}")),
+                                 platform_.Layout()));
+    return true;
 }
 
 // Whether the system gave up waiting for this callback. It waits at most `hookTimeoutMs_` for
@@ -260,6 +290,7 @@ bool KeyPipeline::IsModifierDown(std::uint32_t vk) {
 }
 
 void KeyPipeline::SendKeySequence(std::string_view notation) {
+    takeBack_.NoteOutput(notation);
     output_.Enqueue(BuildRecords(ToKeyStrokes(ParseKeySequence(notation)), platform_.Layout(),
                                  snapshot_->typeAsKeys));
 }
@@ -274,6 +305,7 @@ std::string KeyPipeline::ReadClipboardText() {
 // when its turn comes. Reading it here would make every key on the desktop wait for a clipboard
 // owner that renders late.
 void KeyPipeline::SendClipboardUpper() {
+    takeBack_.NoteUncountable();
     const std::uint64_t ticket = output_.EnqueueAwaited();
     try {
         clipboardPresses_.emplace_back(ticket, press_);
@@ -326,6 +358,7 @@ std::string KeyPipeline::ReadAutoText() {
 // F8 flips the state here and now; the windows follow. Switching off also stops a long text still
 // being typed (Pause): nothing more of it is typed.
 void KeyPipeline::ToggleActivation() {
+    takeBack_.Break();
     const bool active = board_.Toggle();
     client_.ActivationToggled(active);
     if (!active) StopOutput();

@@ -55,6 +55,8 @@ class OutputQueue {
     static constexpr std::uint32_t kReturnLimitMs = 1000;
     // A refused send is tried again this often while something is owed to the system.
     static constexpr std::uint32_t kRetryMs = 250;
+    // How often a probe goes out while our records do not come back.
+    static constexpr std::uint32_t kProbeEveryMs = 500;
 
     // What came back through the hook.
     enum class Returned { NotOurs, Ours, OurProbe };

@@ -30,6 +30,26 @@ constexpr UINT_PTR kRetryTimer = 4;      // a refused send is tried again
 constexpr DWORD kStopWaitMs = 1000;
 
 std::atomic<bool> g_excludedFocus = false;  // set by the windows' thread
+std::uint64_t g_clicks = 0;                 // mouse buttons pressed (keyboard thread only)
+
+// Counts the mouse buttons pressed, for the Backspace that takes back a retyped key: a click may
+// have moved the caret. Moves pass at once.
+LRESULT CALLBACK MouseHookProc(int code, WPARAM wParam, LPARAM lParam) noexcept {
+    if (code == HC_ACTION && wParam != WM_MOUSEMOVE && wParam != WM_MOUSEWHEEL &&
+        wParam != WM_MOUSEHWHEEL) {
+        switch (wParam) {
+            case WM_LBUTTONDOWN:
+            case WM_RBUTTONDOWN:
+            case WM_MBUTTONDOWN:
+            case WM_XBUTTONDOWN:
+                ++g_clicks;
+                break;
+            default:
+                break;
+        }
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
 
 INPUT ToInput(const KeyRecord& r) noexcept {
     INPUT in{};
@@ -99,6 +119,18 @@ class SystemKeyPlatform final : public KeyPlatform {
     }
     bool FocusInPasswordBox() override { return IsFocusInPasswordBox(); }
     bool FocusInExcludedProgram() override { return g_excludedFocus.load(); }
+    TakeBackContext TakeBackWhere() override {
+        return {reinterpret_cast<std::uintptr_t>(GetForegroundWindow()), g_clicks};
+    }
+    // The mouse hook lives on this thread while the Backspace preference is on.
+    void WatchClicks(bool on) override {
+        if (on == static_cast<bool>(mouseHook_)) return;
+        if (on)
+            mouseHook_.Reset(
+                SetWindowsHookExW(WH_MOUSE_LL, MouseHookProc, GetModuleHandleW(nullptr), 0));
+        else
+            mouseHook_.Reset();
+    }
     bool FocusInOwnWindow() override {
         const HWND front = GetForegroundWindow();
         DWORD pid = 0;
@@ -111,6 +143,7 @@ class SystemKeyPlatform final : public KeyPlatform {
     ClipboardWorker& clipboard_;
     SystemKeyLayout layout_;
     bool insideSend_;
+    OwnedHook mouseHook_;
 };
 
 // Everything the keyboard thread owns, made and destroyed on that thread. The hook goes first when

@@ -241,6 +241,8 @@ class FakeKeyPlatform final : public KeyPlatform {
     std::string ToUpper(std::string_view text) override { return UpperCaseSimple(text); }
     bool FocusInPasswordBox() override { return passwordFocus; }
     bool FocusInOwnWindow() override { return ownWindowFocus; }
+    TakeBackContext TakeBackWhere() override { return where; }
+    TakeBackContext where;  // the focused window and the clicks so far
 
     // ---- The system's side ----------------------------------------------------------------------
     // Hands every accepted record not yet delivered to the hook, in order, and then (unless the

@@ -354,7 +354,7 @@ void Simulator::Run() {
                                      });
         std::optional<std::uint32_t> at;
         if (next != script_.end()) at = next->at;
-        if (retry_ && (!at || *retry_ <= *at)) {
+        if (retry_ && (at || quietRounds_++ < 20) && (!at || *retry_ <= *at)) {
             now_ = std::max(now_, *retry_);
             retry_.reset();
             RunWork([this] { pipeline_->DrainOutput(); });

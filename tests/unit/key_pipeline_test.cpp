@@ -3,6 +3,8 @@
 // it (Windows).
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -341,7 +343,9 @@ TEST_P(KeyPipelineTest, SwallowedKeysPassAsTypedUntilAProbeComesBack) {
     EXPECT_FALSE(rig.Type('C', true));
     EXPECT_FALSE(rig.Type('D'));
     EXPECT_FALSE(rig.Type('D', true));
-    EXPECT_EQ(rig.platform.received, "v67 ^67 v68 ^68");
+    // Where records come back inside the send, a whole send lost tells it at once: B passed.
+    const std::string b = GetParam() == Delivery::InsideSend ? "v66 ^66 " : "";
+    EXPECT_EQ(rig.platform.received, b + "v67 ^67 v68 ^68");
     EXPECT_EQ(rig.client.errors, std::vector<int>{kErrKeystrokesSwallowed});
     rig.Run();
     ASSERT_EQ(rig.platform.chunks.size(), sentBefore + 1) << "one probe, nothing else";
@@ -358,10 +362,10 @@ TEST_P(KeyPipelineTest, SwallowedKeysPassAsTypedUntilAProbeComesBack) {
     EXPECT_FALSE(rig.Output().Swallowed());
     ASSERT_EQ(rig.platform.swallowedByHook.size(), 1u) << "the probe reached the application";
     EXPECT_TRUE(IsOurMark(rig.platform.swallowedByHook[0].extraInfo));
-    EXPECT_EQ(rig.platform.received, "v67 ^67 v68 ^68 v69 ^69");
+    EXPECT_EQ(rig.platform.received, b + "v67 ^67 v68 ^68 v69 ^69");
     rig.Press('F');
     rig.Run();
-    EXPECT_EQ(rig.platform.received, "v67 ^67 v68 ^68 v69 ^69 u+005D u+003D ^70");
+    EXPECT_EQ(rig.platform.received, b + "v67 ^67 v68 ^68 v69 ^69 u+005D u+003D ^70");
     EXPECT_EQ(rig.client.errors, std::vector<int>{kErrKeystrokesSwallowed});
 }
 
@@ -693,6 +697,92 @@ TEST_P(KeyPipelineTest, KeysInOurOwnWindowPassAtOnceEvenWhileOutputWaits) {
     rig.Press('B');
     rig.Run();
     EXPECT_EQ(rig.platform.received, "^65 v66 ^66 v119 ^119 u+0034 v119 ^119 u+0038 ^66");
+}
+
+}  // namespace
+}  // namespace vx
+
+namespace vx {
+namespace {
+
+std::size_t CountOf(const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+// One Backspace takes back a whole retyped key, key by key, when the user wants it; anything that
+// may have moved the caret or changed the text since breaks the chain, and the Backspace is then
+// an ordinary one (it reaches the application as typed).
+TEST_P(KeyPipelineTest, OneBackspaceTakesBackAWholeRetypedKeyUntilSomethingBreaksTheChain) {
+    struct Case {
+        const char* breaker;
+        std::function<void(PipelineRig&)> act;  // between the letters and the Backspace
+    };
+    const Case cases[] = {
+        {"nothing", [](PipelineRig&) {}},
+        {"a click", [](PipelineRig& r) { ++r.platform.where.clicks; }},
+        {"another window", [](PipelineRig& r) { r.platform.where.focus = 2; }},
+        {"an arrow key", [](PipelineRig& r) { r.Press(39); }},
+        {"F8 off and on",
+         [](PipelineRig& r) {
+             r.Press(vk::kF8);
+             r.Press(vk::kF8);
+         }},
+        {"F12's text", [](PipelineRig& r) { r.Press(vk::kF12); }},
+        {"Shift+A typed as is",
+         [](PipelineRig& r) {
+             r.Type(vk::kLShift);
+             r.Press('A');
+             r.Type(vk::kLShift, true);
+         }},
+        {"Ctrl+V",
+         [](PipelineRig& r) {
+             r.Type(162);
+             r.Press('V');
+             r.Type(162, true);
+         }},
+        {"Enter", [](PipelineRig& r) { r.Press(vk::kReturn); }},
+    };
+    for (const Case& c : cases) {
+        PipelineRig rig(GetParam(), TransformMode::Haxor);
+        KeyboardSnapshot s = *rig.board.Read();
+        s.backspaceTakesBack = true;
+        rig.board.Publish(std::move(s));
+        rig.Press('M');  // |\/| : four characters
+        rig.Press('A');  // 4
+        rig.Run();
+        c.act(rig);
+        rig.Run();
+        const std::string before = rig.platform.received;
+        const bool taken = rig.Type(vk::kBack);
+        rig.Type(vk::kBack, true);
+        rig.Run();
+        const std::string added = rig.platform.received.substr(before.size());
+        if (std::string(c.breaker) == "nothing") {
+            EXPECT_TRUE(taken);
+            EXPECT_EQ(CountOf(added, "v8 "), 1u) << "the last key typed one character";
+            // Again: the key before it, all four of its characters.
+            const std::string mid = rig.platform.received;
+            EXPECT_TRUE(rig.Type(vk::kBack));
+            rig.Type(vk::kBack, true);
+            rig.Run();
+            EXPECT_EQ(CountOf(rig.platform.received.substr(mid.size()), "v8 "), 4u);
+            // Nothing more to take back: an ordinary Backspace.
+            EXPECT_FALSE(rig.Type(vk::kBack)) << "took back more than was retyped";
+        } else {
+            EXPECT_FALSE(taken) << c.breaker << " left the chain whole";
+            EXPECT_EQ(CountOf(added, "v8 "), 1u) << c.breaker;
+        }
+    }
+}
+
+TEST_P(KeyPipelineTest, WithoutThePreferenceABackspaceIsAnOrdinaryOne) {
+    PipelineRig rig(GetParam(), TransformMode::Haxor);
+    rig.Press('M');
+    rig.Run();
+    EXPECT_FALSE(rig.Type(vk::kBack));
 }
 
 }  // namespace

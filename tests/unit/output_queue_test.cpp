@@ -356,7 +356,8 @@ TEST_P(OutputQueueTest, FourLostInARowAreSwallowingAndOneBackEndsIt) {
     };
     const Case cases[] = {
         {"every record", 1, 4, true},
-        {"every record, fewer than four", 1, 3, false},
+        // Where records come back inside the send, a whole send of them lost tells at once.
+        {"every record, fewer than four", 1, 3, GetParam() == Delivery::InsideSend},
         {"every second record", 2, 400, false},
         {"every seventh record", 7, 2000, false},
     };
