@@ -122,11 +122,18 @@ bool KeyPipeline::Process(const KeyEvent& event, bool swallowed) noexcept {
     bool replay = swallowed;
     std::size_t mark = SIZE_MAX;
     NotePress(event);
-    if (IsModifierVk(event.vkCode)) {
-        const std::uint8_t family = CountedKey(event.vkCode);
-        userSeen_[family] = true;
-        userHeld_[family] = (event.flags & kFlagUp) == 0;
-    }
+    // The user's own modifier, once this event is decided: as on the system, a modifier's own
+    // press is decided with the state before it.
+    struct NoteModifier {
+        KeyPipeline& pipeline;
+        const KeyEvent& event;
+        ~NoteModifier() {
+            if (!IsModifierVk(event.vkCode)) return;
+            const std::uint8_t family = CountedKey(event.vkCode);
+            pipeline.userSeen_[family] = true;
+            pipeline.userHeld_[family] = (event.flags & kFlagUp) == 0;
+        }
+    } noteModifier{*this, event};
     const std::uint32_t start = platform_.Now();
     try {
         // Called later than the system waits for: the key is in the application already, raw.
@@ -152,7 +159,7 @@ bool KeyPipeline::Process(const KeyEvent& event, bool swallowed) noexcept {
         const std::uint8_t key = CountedKey(event.vkCode);
         if (event.systemKey && key != vk::kMenu && event.vkCode != vk::kF10)
             seen.flags |= kFlagAltDown;
-        if (bool held = false; UserModifier(vk::kMenu, held))
+        if (bool held = false; key != vk::kMenu && UserModifier(vk::kMenu, held))
             seen.flags = held ? (seen.flags | kFlagAltDown) : (seen.flags & ~kFlagAltDown);
         output_.SetCharactersAsKeys(snapshot_->typeAsKeys);
         TransformSettings settings = snapshot_->settings;

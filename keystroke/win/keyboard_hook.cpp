@@ -428,10 +428,11 @@ std::uint64_t LateKeyCount() noexcept {
     return g_thread ? g_thread->lateKeys.load() : 0;
 }
 
+// Done by the keyboard thread before this returns: keys sent afterwards find the hook gone.
 void TakeKeyboardHookAway() noexcept {
     if (!g_thread) return;
     if (const HWND window = g_thread->outputWindow.load())
-        PostMessageW(window, kTakeAwayMessage, 0, 0);
+        SendMessageTimeoutW(window, kTakeAwayMessage, 0, 0, SMTO_NORMAL, 2000, nullptr);
 }
 
 unsigned KeyboardHookReinstalls() noexcept {

@@ -258,23 +258,22 @@ TEST_P(KeyPipelineTest, ALetterSentAsASystemKeyPassesUntransformedInEveryMode) {
     }
 }
 
-// F10 comes as a system key without Alt meaning anything for it: in a mode that retypes every key
-// it is retyped like any key. Alt itself passes (on Windows its own press carries the Alt flag),
-// and the letter after its release is transformed again.
+// F10 and Alt itself come as system keys without Alt meaning anything for them: in a mode that
+// retypes every key they are retyped like any key, and the letter after Alt's release is
+// transformed again.
 TEST_P(KeyPipelineTest, F10AndAltThemselvesAsSystemKeysDoNotCountAsAltHeld) {
     struct Case {
         std::uint32_t key;
-        bool consumed;
         const char* typed;
     };
-    const Case cases[] = {{vk::kF10, true, "u+0037 u+0039 v32 ^32"}, {164, false, "v164 ^164"}};
+    const Case cases[] = {{vk::kF10, "u+0037 u+0039 v32 ^32"}, {164, "u+0041 u+0034 v32 ^32"}};
     for (const Case& c : cases) {
         PipelineRig rig(GetParam(), TransformMode::Hexadecimal);
         KeyEvent e;
         e.vkCode = c.key;
         e.time = rig.platform.now;
         e.systemKey = true;
-        EXPECT_EQ(rig.TypeEvent(e), c.consumed) << c.key;
+        EXPECT_TRUE(rig.TypeEvent(e)) << c.key;
         e.flags = kFlagUp;
         rig.TypeEvent(e);
         rig.Run();
