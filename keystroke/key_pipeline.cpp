@@ -359,6 +359,8 @@ void KeyPipeline::StopOutput() noexcept {
 }
 
 std::string KeyPipeline::ReadAutoText() {
+    if (snapshot_->autoTextFault != 0)
+        throw AppError(snapshot_->autoTextFault, snapshot_->autoTextFaultText);
     return snapshot_->autoText;
 }
 

@@ -168,12 +168,16 @@ void MainWindow::InstallHook(bool guardPasswords) {
     keyboard_.Install(*this, guardPasswords);
 }
 
-// The F12 text is read here, on the windows' thread, never by the keyboard at the key. A store
-// that cannot be read keeps the text as it was (the load has told the user).
+// The F12 text is read here, on the windows' thread, never by the keyboard at the key. A stored
+// text that cannot be read is F12's fault: told when F12 is pressed, and nothing typed.
 void MainWindow::RefreshAutoText() noexcept {
     try {
         autoText_ = ReadAutoTextSetting(store_);
+        autoTextFault_ = 0;
     } catch (...) {
+        const ErrorReport r = CurrentErrorReport(kErrUnexpected, "The F12 text could not be read.");
+        autoTextFault_ = r.number;
+        autoTextFaultText_ = r.description;
     }
 }
 
@@ -184,6 +188,8 @@ void MainWindow::PublishKeyboardSettings() noexcept {
         snapshot.settings = ToTransformSettings(ReadPanel());
         snapshot.personal = personal_;
         snapshot.autoText = autoText_;
+        snapshot.autoTextFault = autoTextFault_;
+        snapshot.autoTextFaultText = autoTextFaultText_;
         KeyboardSettings().Publish(std::move(snapshot));
     } catch (...) {
         // No memory for a copy: the keyboard goes on with the last one.

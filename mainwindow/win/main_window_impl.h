@@ -145,6 +145,8 @@ class MainWindow final : public WindowBase,
     PersonalAlphabet& personal_;
     PublishingStore publishingStore_{*this};
     std::string autoText_ = kDefaultAutoText;
+    int autoTextFault_ = 0;  // the stored F12 text could not be read: this error
+    std::string autoTextFaultText_;
     WindowLifecycle lifecycle_;
     KeyboardHost keyboard_;
     TrayIcon tray_;

@@ -786,3 +786,25 @@ TEST_P(KeyPipelineTest, WithoutThePreferenceABackspaceIsAnOrdinaryOne) {
 
 }  // namespace
 }  // namespace vx
+
+namespace vx {
+namespace {
+
+// A stored F12 text that could not be read: F12 tells why (once however long it is held) and types
+// nothing but itself; the keys after it are transformed as ever.
+TEST_P(KeyPipelineTest, AnUnreadableF12TextIsToldAndTypesNothing) {
+    PipelineRig rig(GetParam(), TransformMode::Haxor);
+    KeyboardSnapshot s = *rig.board.Read();
+    s.autoTextFault = kErrTypeMismatch;
+    s.autoTextFaultText = "AutoText is not text";
+    rig.board.Publish(std::move(s));
+    for (int repeat = 0; repeat < 3; ++repeat) EXPECT_FALSE(rig.Type(vk::kF12));
+    rig.Type(vk::kF12, true);
+    rig.Press('A');
+    rig.Run();
+    EXPECT_EQ(rig.client.errors, std::vector<int>{kErrTypeMismatch});
+    EXPECT_EQ(rig.platform.received, "v123 v123 v123 ^123 u+0034 ^65");
+}
+
+}  // namespace
+}  // namespace vx
