@@ -30,7 +30,8 @@ constexpr UINT_PTR kRetryTimer = 4;      // a refused send is tried again
 constexpr DWORD kStopWaitMs = 1000;
 
 std::atomic<bool> g_excludedFocus = false;  // set by the windows' thread
-std::uint64_t g_clicks = 0;                 // mouse buttons pressed (keyboard thread only)
+std::atomic<bool> g_ownWindowsPass = true;
+std::uint64_t g_clicks = 0;  // mouse buttons pressed (keyboard thread only)
 
 // Counts the mouse buttons pressed, for the Backspace that takes back a retyped key: a click may
 // have moved the caret. Moves pass at once.
@@ -132,6 +133,7 @@ class SystemKeyPlatform final : public KeyPlatform {
             mouseHook_.Reset();
     }
     bool FocusInOwnWindow() override {
+        if (!g_ownWindowsPass.load()) return false;
         const HWND front = GetForegroundWindow();
         DWORD pid = 0;
         if (front) GetWindowThreadProcessId(front, &pid);
@@ -445,6 +447,10 @@ void SetKeyHookObserver(KeyHookObserver observer) noexcept {
 
 bool IsKeyOutputBusy() noexcept {
     return g_thread && g_thread->busy.load();
+}
+
+void SetOwnWindowsPassKeys(bool pass) noexcept {
+    g_ownWindowsPass = pass;
 }
 
 void SetFocusInExcludedProgram(bool excluded) noexcept {

@@ -54,6 +54,10 @@ std::uint64_t LateKeyCount() noexcept;
 // thread when the focus changes, read by the keyboard thread at every key.
 void SetFocusInExcludedProgram(bool excluded) noexcept;
 
+// Measuring aid: the program's own windows get keys as typed (true, the default); a bench that
+// types into a box of its own turns that off.
+void SetOwnWindowsPassKeys(bool pass) noexcept;
+
 // The keyboard thread's id (0 when none runs), for tests and measurements.
 DWORD KeyboardThreadId() noexcept;
 

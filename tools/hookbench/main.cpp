@@ -560,7 +560,7 @@ LRESULT CALLBACK HookWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
             vx::win::TakeKeyboardHookAway();
             return 0;
         case kStall:
-            // A hung user-interface thread: no hook callback runs meanwhile.
+            // A hung user-interface thread: the keyboard thread goes on meanwhile.
             ++g_stalls;
             WriteHookStatus();
             Sleep(3000);
@@ -621,6 +621,7 @@ int RunHook(HINSTANCE instance) {
                               L"Vexaglyph hookbench owner", nullptr);
     StubClient client;
     vx::win::SetKeyHookObserver(Observe);
+    vx::win::SetOwnWindowsPassKeys(false);  // the bench types into a box of its own
     if (!vx::win::InstallKeyboardHook(instance, client)) return 2;
     SetTimer(g_hookWindow, kStatusTimer, 100, nullptr);
     WriteHookStatus();
