@@ -123,12 +123,14 @@ bool KeyPipeline::Process(const KeyEvent& event, bool swallowed) noexcept {
     std::size_t mark = SIZE_MAX;
     NotePress(event);
     // The user's own modifier, once this event is decided: as on the system, a modifier's own
-    // press is decided with the state before it.
+    // press is decided with the state before it, and one retyped as something else (every key is,
+    // in the code modes) never reaches the system at all.
     struct NoteModifier {
         KeyPipeline& pipeline;
         const KeyEvent& event;
+        bool delivered = true;
         ~NoteModifier() {
-            if (!IsModifierVk(event.vkCode)) return;
+            if (!delivered || !IsModifierVk(event.vkCode)) return;
             const std::uint8_t family = CountedKey(event.vkCode);
             pipeline.userSeen_[family] = true;
             pipeline.userHeld_[family] = (event.flags & kFlagUp) == 0;
@@ -168,6 +170,7 @@ bool KeyPipeline::Process(const KeyEvent& event, bool swallowed) noexcept {
         const bool chained = (event.flags & kFlagUp) == 0 && !IsModifierVk(event.vkCode);
         if (chained) takeBack_.BeginKey();
         consumed = HandleKey(seen, settings, *this, ProcessHandlerState());
+        noteModifier.delivered = !consumed;
         if (chained && snapshot_->backspaceTakesBack)
             takeBack_.EndKey(consumed, platform_.TakeBackWhere());
         else if (chained)

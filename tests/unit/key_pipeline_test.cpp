@@ -808,3 +808,37 @@ TEST_P(KeyPipelineTest, AnUnreadableF12TextIsToldAndTypesNothing) {
 
 }  // namespace
 }  // namespace vx
+
+namespace vx {
+namespace {
+
+// A modifier's own press is decided with the state before it, as the system does: in a code mode
+// Shift's press is retyped as its code (and so never reaches the system: the letter after it is
+// no chord and is retyped too); in alternating capitals it counts for the toggle.
+TEST_P(KeyPipelineTest, AModifiersOwnPressIsDecidedWithTheStateBeforeIt) {
+    {
+        PipelineRig rig(GetParam(), TransformMode::Binary);
+        EXPECT_TRUE(rig.Type(vk::kLShift));
+        EXPECT_TRUE(rig.Type('A')) << "Shift retyped as its code, then 'a' is no chord";
+        rig.Run();
+        // "10100000 " then "01000001 ", one character record each.
+        EXPECT_EQ(CountOf(rig.platform.received, "u+0031"), 2u + 2u);
+    }
+    {
+        PipelineRig rig(GetParam(), TransformMode::AlternatingCase);
+        rig.Press('A');         // toggled: capitals
+        rig.Type(vk::kLShift);  // toggled again: small
+        rig.Press('H');         // Shift held: passes
+        rig.Type(vk::kLShift, true);
+        rig.Press('E');  // toggled: as A was
+        rig.Run();
+        // The toggle is the process's: A and E come out in the same case, whichever it is.
+        const std::string& got = rig.platform.received;
+        const bool capitalA = got.find("u+0041") != std::string::npos;
+        const bool capitalE = got.find("u+0045") != std::string::npos;
+        EXPECT_EQ(capitalA, capitalE) << got;
+    }
+}
+
+}  // namespace
+}  // namespace vx
