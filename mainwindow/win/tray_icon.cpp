@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "main_window.h"
+#include "modal_window.h"
 
 namespace vx::win {
 namespace {
@@ -92,8 +93,9 @@ void TrayMenu::CheckMode(int mode) {
 void TrayMenu::Track(HWND window) const {
     POINT pt;
     GetCursorPos(&pt);
-    // Without the foreground the menu would stay open when the user clicks elsewhere.
-    SetForegroundWindow(window);
+    // Without the foreground the menu would stay open when the user clicks elsewhere. A modal
+    // window open over the main window keeps it (and stays in front of the main window).
+    ForegroundForInput(window);
     TrackPopupMenu(popup_, TPM_RIGHTBUTTON | TPM_RIGHTALIGN | TPM_BOTTOMALIGN, pt.x, pt.y, 0,
                    window, nullptr);
     // The menu's loop served every window: a command or a close from outside may have destroyed
