@@ -77,6 +77,12 @@ class TestHost final : public LifecycleHost {
     int minimizes = 0;
 };
 
+LRESULT CALLBACK CountInactiveCaptions(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
+                                       DWORD_PTR count) {
+    if (msg == WM_NCACTIVATE && !wp) ++*reinterpret_cast<int*>(count);
+    return DefSubclassProc(hwnd, msg, wp, lp);
+}
+
 LRESULT CALLBACK ToLifecycle(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
                              DWORD_PTR lifecycle) {
     if (const auto answered = reinterpret_cast<WindowLifecycle*>(lifecycle)->Handle(msg, wp, lp))
@@ -259,6 +265,63 @@ TEST_F(WindowLifecycleTest, MinimizingHidesWithHideWinAndRestoreBringsItBack) {
     EXPECT_TRUE(IsWindowVisible(host_.window));
     EXPECT_FALSE(IsIconic(host_.window));
     EXPECT_FALSE(IsWindow(about));
+}
+
+// The first show: normal, or minimized without taking the activation from the user's window
+// and announced to the shell by an inactive caption (Wine's taskbar adds a button only for a
+// window that is activated or has its caption drawn), or hidden at once with HideWin.
+TEST_F(WindowLifecycleTest, TheFirstShowIsNormalMinimizedWithoutActivationOrHidden) {
+    struct Case {
+        bool minimized;
+        const char* hideWin;
+        bool visible, iconic;
+        int inactiveCaptions;
+    };
+    const OwnedWindow user(PlainWindow(L"the user's window"));
+    for (const Case c : {Case{false, "0", true, false, 0}, Case{true, "0", true, true, 1},
+                         Case{true, "1", false, true, 0}}) {
+        SCOPED_TRACE(testing::Message()
+                     << "minimized " << c.minimized << ", HideWin " << c.hideWin);
+        const HWND window = PlainWindow(L"first show");
+        ShowWindow(window, SW_HIDE);
+        WindowLifecycle lifecycle(host_, store_);
+        host_.window = window;
+        SetWindowSubclass(window, ToLifecycle, 1, reinterpret_cast<DWORD_PTR>(&lifecycle));
+        int inactiveCaptions = 0;
+        SetWindowSubclass(window, CountInactiveCaptions, 2,
+                          reinterpret_cast<DWORD_PTR>(&inactiveCaptions));
+        store_.values = {{"HideWin", c.hideWin}};
+        SetForegroundWindow(user.Get());
+
+        lifecycle.ShowAtLoad(c.minimized);
+        EXPECT_EQ(IsWindowVisible(window) != FALSE, c.visible);
+        EXPECT_EQ(IsIconic(window) != FALSE, c.iconic);
+        EXPECT_EQ(inactiveCaptions, c.inactiveCaptions);
+        if (c.minimized) {
+            EXPECT_EQ(GetForegroundWindow(), user.Get()) << "took the activation";
+        }
+        DestroyWindow(window);
+    }
+}
+
+// A second start of the program asks the running copy to come forward: from the tray (hidden)
+// or the taskbar (minimized) it is restored and made the foreground window.
+TEST_F(WindowLifecycleTest, ASecondStartsCallRestoresTheWindowAndBringsItForward) {
+    ASSERT_NE(ComeForwardMessage(), 0u);
+    const OwnedWindow user(PlainWindow(L"the user's window"));
+    for (const char* hideWin : {"0", "1"}) {
+        SCOPED_TRACE(hideWin);
+        store_.values = {{"HideWin", hideWin}};
+        ShowWindow(host_.window, SW_RESTORE);
+        lifecycle_.Minimize();
+        EXPECT_EQ(IsWindowVisible(host_.window) != FALSE, std::string(hideWin) == "0");
+        SetForegroundWindow(user.Get());
+
+        SendMessageW(host_.window, ComeForwardMessage(), 0, 0);
+        EXPECT_TRUE(IsWindowVisible(host_.window));
+        EXPECT_FALSE(IsIconic(host_.window));
+        EXPECT_EQ(GetForegroundWindow(), host_.window);
+    }
 }
 
 }  // namespace
