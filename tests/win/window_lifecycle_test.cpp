@@ -278,30 +278,29 @@ TEST_F(WindowLifecycleTest, TheFirstShowIsNormalMinimizedWithoutActivationOrHidd
         int inactiveCaptions;
     };
     const OwnedWindow user(PlainWindow(L"the user's window"));
+    int inactiveCaptions = 0;
+    SetWindowSubclass(host_.window, CountInactiveCaptions, 2,
+                      reinterpret_cast<DWORD_PTR>(&inactiveCaptions));
     for (const Case c : {Case{false, "0", true, false, 0}, Case{true, "0", true, true, 1},
                          Case{true, "1", false, true, 0}}) {
         SCOPED_TRACE(testing::Message()
                      << "minimized " << c.minimized << ", HideWin " << c.hideWin);
-        const HWND window = PlainWindow(L"first show");
-        ShowWindow(window, SW_HIDE);
-        WindowLifecycle lifecycle(host_, store_);
-        host_.window = window;
-        SetWindowSubclass(window, ToLifecycle, 1, reinterpret_cast<DWORD_PTR>(&lifecycle));
-        int inactiveCaptions = 0;
-        SetWindowSubclass(window, CountInactiveCaptions, 2,
-                          reinterpret_cast<DWORD_PTR>(&inactiveCaptions));
+        // Not yet shown, as after its creation.
+        ShowWindow(host_.window, SW_RESTORE);
+        ShowWindow(host_.window, SW_HIDE);
         store_.values = {{"HideWin", c.hideWin}};
         SetForegroundWindow(user.Get());
+        inactiveCaptions = 0;
 
-        lifecycle.ShowAtLoad(c.minimized);
-        EXPECT_EQ(IsWindowVisible(window) != FALSE, c.visible);
-        EXPECT_EQ(IsIconic(window) != FALSE, c.iconic);
+        lifecycle_.ShowAtLoad(c.minimized);
+        EXPECT_EQ(IsWindowVisible(host_.window) != FALSE, c.visible);
+        EXPECT_EQ(IsIconic(host_.window) != FALSE, c.iconic);
         EXPECT_EQ(inactiveCaptions, c.inactiveCaptions);
         if (c.minimized) {
             EXPECT_EQ(GetForegroundWindow(), user.Get()) << "took the activation";
         }
-        DestroyWindow(window);
     }
+    RemoveWindowSubclass(host_.window, CountInactiveCaptions, 2);
 }
 
 // A second start of the program asks the running copy to come forward: from the tray (hidden)
