@@ -33,6 +33,9 @@ class OutputPort {
     // not back when Send returns never comes.
     virtual bool ReturnsInsideSend() const noexcept = 0;
     virtual KeyLayout& Layout() = 0;
+    // True while output must wait: the keyboard focus is in one of the program's own windows or
+    // menus (a long text would otherwise go on into them, and keys typed there would work them).
+    virtual bool HoldOutput() { return false; }
 
   protected:
     ~OutputPort() = default;
@@ -57,6 +60,8 @@ class OutputQueue {
     static constexpr std::uint32_t kRetryMs = 250;
     // How often a probe goes out while our records do not come back.
     static constexpr std::uint32_t kProbeEveryMs = 500;
+    // How often held output looks again whether it may go on.
+    static constexpr std::uint32_t kHoldLookMs = 100;
 
     // What came back through the hook.
     enum class Returned { NotOurs, Ours, OurProbe };

@@ -132,6 +132,7 @@ class SystemKeyPlatform final : public KeyPlatform {
         else
             mouseHook_.Reset();
     }
+    bool HoldOutput() override { return FocusInOwnWindow(); }
     bool FocusInOwnWindow() override {
         if (!g_ownWindowsPass.load()) return false;
         const HWND front = GetForegroundWindow();

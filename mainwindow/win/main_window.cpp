@@ -101,7 +101,7 @@ void MainWindow::Load() {
         if (!tray_.Shown()) RefreshTrayIcon();
     }
     SendMessageW(hwnd_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
-    ShowWindow(hwnd_, startMinimized_ ? SW_SHOWMINNOACTIVE : SW_SHOW);
+    lifecycle_.ShowAtLoad(startMinimized_);
     UpdateWindow(hwnd_);
 }
 
@@ -220,7 +220,7 @@ void MainWindow::ApplyActivationCaptions() {
 
 void MainWindow::RefreshTrayIcon() {
     const std::size_t which = OnState() != 0 ? 0 : 1;
-    tray_.Show(hwnd_, smallIcons_[which].Get(),
+    tray_.Show(hwnd_, trayIcons_[which].Get(),
                CatalogText(ActivationDisplayFor(OnState()).trayTip));
 }
 
@@ -463,6 +463,17 @@ PanelSnapshot ReadMainWindowPanel() {
 
 void ApplyMainWindowTexts() {
     if (MainWindow* main = LiveMainWindow()) main->ApplyMainWindowTexts();
+}
+
+// The user started us and has just answered our box: the right to the foreground is ours to pass
+// on, and the running copy could not take it by itself.
+bool BringRunningCopyForward() noexcept {
+    const HWND running = FindWindowW(kClassName, nullptr);
+    if (!running) return false;
+    DWORD process = 0;
+    GetWindowThreadProcessId(running, &process);
+    if (process != 0) AllowSetForegroundWindow(process);
+    return PostMessageW(running, ComeForwardMessage(), 0, 0) != FALSE;
 }
 
 }  // namespace vx::win

@@ -25,6 +25,11 @@ void DiscardMainWindow() noexcept;
 // controls. Returns true when the message was handled (do not translate or dispatch it then).
 bool HandleMainWindowDialogKeys(MSG& msg);
 
+// For a second start of the program: asks the main window of the copy that runs already to come
+// forward (restored, shown when hidden, in front), passing it the right to the foreground. False
+// when no such window was found (that copy may still be starting).
+bool BringRunningCopyForward() noexcept;
+
 // The program's main window, or nullptr before it exists and after it closed.
 HWND MainWindowHandle() noexcept;
 

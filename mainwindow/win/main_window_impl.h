@@ -162,6 +162,7 @@ class MainWindow final : public WindowBase,
     Tooltips tooltips_;
     OwnedBitmap toggleGlyph_;
     std::array<OwnedIcon, 2> bigIcons_, smallIcons_;  // [0] active, [1] inactive
+    std::array<OwnedIcon, 2> trayIcons_;
     OwnedBitmap sideLeft_, sideRight_;
 };
 

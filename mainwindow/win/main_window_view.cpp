@@ -115,14 +115,22 @@ void MainWindow::ApplyDpi(UINT dpi) {
     InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
+// The window's icons are sized for the DPI of its monitor. The tray's are the system's small
+// size: the notification area is the taskbar's, whatever monitor this window is on.
 void MainWindow::LoadIcons() {
-    const auto load = [&](int id, int metric) {
-        const int size = GetSystemMetrics(metric);
-        return OwnedIcon(static_cast<HICON>(
-            LoadImageW(instance_, MAKEINTRESOURCEW(id), IMAGE_ICON, size, size, 0)));
+    const auto load = [&](int id, bool small) {
+        return LoadWindowIcon(instance_, id, small, dpi_);
     };
-    bigIcons_ = {load(IDI_ACTIVE, SM_CXICON), load(IDI_INACTIVE, SM_CXICON)};
-    smallIcons_ = {load(IDI_ACTIVE, SM_CXSMICON), load(IDI_INACTIVE, SM_CXSMICON)};
+    bigIcons_ = {load(IDI_ACTIVE, false), load(IDI_INACTIVE, false)};
+    smallIcons_ = {load(IDI_ACTIVE, true), load(IDI_INACTIVE, true)};
+    if (!trayIcons_[0]) {
+        const int size = GetSystemMetrics(SM_CXSMICON);
+        const auto tray = [&](int id) {
+            return OwnedIcon(static_cast<HICON>(
+                LoadImageW(instance_, MAKEINTRESOURCEW(id), IMAGE_ICON, size, size, 0)));
+        };
+        trayIcons_ = {tray(IDI_ACTIVE), tray(IDI_INACTIVE)};
+    }
     const auto bitmap = [&](int id) {
         return OwnedBitmap(static_cast<HBITMAP>(
             LoadImageW(instance_, MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));

@@ -5,6 +5,7 @@
 
 #include "main_window.h"
 #include "modal_loops.h"
+#include "modal_window.h"
 
 namespace vx::win {
 namespace {
@@ -93,8 +94,9 @@ void TrayMenu::CheckMode(int mode) {
 void TrayMenu::Track(HWND window) const {
     POINT pt;
     GetCursorPos(&pt);
-    // Without the foreground the menu would stay open when the user clicks elsewhere.
-    SetForegroundWindow(window);
+    // Without the foreground the menu would stay open when the user clicks elsewhere. A modal
+    // window open over the main window keeps it (and stays in front of the main window).
+    ForegroundForInput(window);
     // The menu runs a loop of its own, counted as every nested loop is: a close decided meanwhile
     // (the Task Manager's, the session's end) destroys the window only once the menu has returned.
     EnterModalLoop();

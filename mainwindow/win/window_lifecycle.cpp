@@ -15,6 +15,21 @@ void CloseBeforeAsking() noexcept {
     CloseSecondaryWindow(SecondaryWindow::Splash);
 }
 
+void WindowLifecycle::ShowAtLoad(bool minimized) {
+    const HWND window = host_.LifecycleWindow();
+    if (!window) return;
+    if (!minimized) {
+        ShowWindow(window, SW_SHOW);
+        return;
+    }
+    ShowWindow(window, SW_SHOWMINNOACTIVE);
+    // Wine's taskbar learns of a shown window only when the window is activated or its caption
+    // is drawn active or inactive: a window shown minimized without the activation would have no
+    // taskbar button until its first restore. Drawing its (inactive) caption tells the shell,
+    // and is nothing more than a repaint elsewhere. A window HideWin has hidden has no button.
+    if (IsWindowVisible(window)) SendMessageW(window, WM_NCACTIVATE, FALSE, 0);
+}
+
 void WindowLifecycle::Minimize() {
     const HWND window = host_.LifecycleWindow();
     // A hidden window stays hidden; it is minimized already.
@@ -28,7 +43,7 @@ void WindowLifecycle::Restore(bool toForeground) {
     if (!window) return;
     CloseSecondaryWindow(SecondaryWindow::About);
     ShowWindow(window, IsIconic(window) ? SW_RESTORE : SW_SHOW);
-    if (toForeground) SetForegroundWindow(window);
+    if (toForeground) ForegroundForInput(window);
 }
 
 void WindowLifecycle::RequestClose(CloseOrigin origin) {
@@ -74,8 +89,19 @@ void WindowLifecycle::DestroyWhenNoModalLoop() {
         DestroyWindow(window);
 }
 
+UINT ComeForwardMessage() noexcept {
+    static const UINT message = RegisterWindowMessageW(L"Vexaglyph.ComeForward");
+    return message;
+}
+
 std::optional<LRESULT> WindowLifecycle::Handle(UINT msg, WPARAM wp, LPARAM /*lp*/) {
     const HWND window = host_.LifecycleWindow();
+    if (msg == ComeForwardMessage() && msg != 0) {
+        // Someone started the program again: they want the running copy (restored, also from
+        // the tray), not a box alone.
+        Restore(true);
+        return 0;
+    }
     switch (msg) {
         case WM_SYSCOMMAND:
             if ((wp & 0xFFF0) == SC_CLOSE) {

@@ -31,16 +31,24 @@ class LifecycleHost {
 inline constexpr UINT kCloseLaterMessage = WM_APP + 5;
 inline constexpr WPARAM kCloseGoesAhead = 0x100;
 
+// The message a second start of the program posts to the running copy's main window: the window
+// comes forward as the tray's double click brings it (registered once per session by name).
+UINT ComeForwardMessage() noexcept;
+
 class WindowLifecycle {
   public:
     WindowLifecycle(LifecycleHost& host, SettingsStore& store) noexcept
         : host_(host), store_(store) {}
 
     // The window's messages of the lifecycle: the close box and the system menu, WM_CLOSE, the
-    // session's end, the posted close and the hiding at minimize. A value when the message has
-    // been answered; nullopt when the window handles it on (also after the lifecycle's part).
+    // session's end, the posted close, the hiding at minimize and a second start's call. A value
+    // when the message has been answered; nullopt when the window handles it on (also after the
+    // lifecycle's part).
     std::optional<LRESULT> Handle(UINT msg, WPARAM wp, LPARAM lp);
 
+    // The first show, at the end of the load: normal, or minimized without taking the activation
+    // from the user's window (and hidden at once when HideWin says so).
+    void ShowAtLoad(bool minimized);
     void Minimize();
     void Restore(bool toForeground);
     // Closes as the close rules say for `origin`: at once, after a question, or minimizing.

@@ -39,6 +39,10 @@ std::string ModulePath() {
 Splash::Splash(HINSTANCE instance, SettingsStore& store, PersonalAlphabet& personal)
     : WindowBase(instance), store_(store), personal_(personal) {}
 
+Splash::~Splash() {
+    if (hwnd_) DestroyWindow(hwnd_);
+}
+
 void Splash::Create() {
     // The logo is stored run-length encoded; should the system not make a DIB section of such
     // a bitmap, a device bitmap serves the same.
@@ -48,10 +52,15 @@ void Splash::Create() {
         logo_.reset(static_cast<HBITMAP>(
             LoadImageW(instance_, MAKEINTRESOURCEW(IDB_SPLASH_LOGO), IMAGE_BITMAP, 0, 0, 0)));
 
-    // Borderless and without a taskbar button; WS_EX_LAYERED is added by the load.
+    // Borderless and without a taskbar button; WS_EX_LAYERED is added by the load. A tool
+    // window gets no button from Windows, but Wine's taskbar gives one to every visible window
+    // that has no owner: the splash is owned by a window that is never shown (without it, it
+    // shows all the same).
+    owner_.Reset(CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"", WS_POPUP, 0, 0, 0, 0, nullptr,
+                                 nullptr, instance_, nullptr));
     WindowSpec spec{kClassName, WS_POPUP, WS_EX_TOOLWINDOW, 0, 0};
     spec.iconId = IDI_APP;
-    WindowBase::Create(spec, L"Vexaglyph", nullptr);
+    WindowBase::Create(spec, L"Vexaglyph", owner_.Get());
     const PixelRect size = startup::SplashPlacement(0, 0, dpi_);
     SetWindowPos(hwnd_, nullptr, 0, 0, size.width, size.height,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -138,6 +147,7 @@ bool Splash::RunUntilClosed() {
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
+    owner_.Reset();
     return true;
 }
 

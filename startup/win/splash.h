@@ -18,6 +18,8 @@ namespace vx::win {
 class Splash final : public WindowBase {
   public:
     Splash(HINSTANCE instance, SettingsStore& store, PersonalAlphabet& personal);
+    // The splash window goes while the object is whole, then its owner.
+    ~Splash() override;
 
     enum class LoadResult { Show, EndProgram };
 
@@ -45,6 +47,7 @@ class Splash final : public WindowBase {
     SettingsStore& store_;
     PersonalAlphabet& personal_;
     SingleInstance singleInstance_;
+    OwnedWindow owner_;  // hidden: an owned window gets no taskbar button
     struct BitmapDeleter {
         void operator()(HBITMAP b) const noexcept { DeleteObject(b); }
     };

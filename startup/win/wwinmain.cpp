@@ -32,7 +32,11 @@ int RunProgram(HINSTANCE instance) {
     PersonalAlphabet personal;
     Splash splash(instance, store, personal);
     splash.Create();
-    if (splash.Load() == Splash::LoadResult::EndProgram) return 0;
+    if (splash.Load() == Splash::LoadResult::EndProgram) {
+        // Told that a copy runs already, the user is given that copy's window.
+        BringRunningCopyForward();
+        return 0;
+    }
     splash.Show();
     // The main window starts after the splash is gone, not during its destruction: the main
     // window's load may show boxes and run loops of its own. Should it fail to appear, no window

@@ -242,7 +242,9 @@ class FakeKeyPlatform final : public KeyPlatform {
     bool FocusInPasswordBox() override { return passwordFocus; }
     bool FocusInOwnWindow() override { return ownWindowFocus; }
     TakeBackContext TakeBackWhere() override { return where; }
-    TakeBackContext where;  // the focused window and the clicks so far
+    bool HoldOutput() override { return ownWindowFocus && holdInOwnWindow; }
+    bool holdInOwnWindow = false;  // output waits while the focus is in our own window
+    TakeBackContext where;         // the focused window and the clicks so far
 
     // ---- The system's side ----------------------------------------------------------------------
     // Hands every accepted record not yet delivered to the hook, in order, and then (unless the

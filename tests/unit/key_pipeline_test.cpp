@@ -842,3 +842,31 @@ TEST_P(KeyPipelineTest, AModifiersOwnPressIsDecidedWithTheStateBeforeIt) {
 
 }  // namespace
 }  // namespace vx
+
+namespace vx {
+namespace {
+
+// Output waits while the keyboard focus is in one of the program's own windows or menus (the
+// tray menu opened during a long Pause): nothing of it goes into them, the keys typed there work
+// them, and the output goes on once the focus is back elsewhere.
+TEST_P(KeyPipelineTest, OutputWaitsWhileTheFocusIsInOurOwnWindow) {
+    PipelineRig rig(GetParam(), TransformMode::Haxor);
+    rig.platform.holdInOwnWindow = true;
+    rig.Press('M');
+    rig.platform.ownWindowFocus = true;  // the tray menu opens before the output went out
+    rig.Run();
+    EXPECT_EQ(rig.platform.received, "") << "output typed into our own menu";
+    EXPECT_FALSE(rig.Type(vk::kEscape)) << "the menu's own key waited";
+    rig.Type(vk::kEscape, true);
+    EXPECT_EQ(rig.platform.received, "v27 ^27");
+    ASSERT_TRUE(rig.platform.FireRetry());
+    rig.Run();
+    EXPECT_EQ(rig.platform.received, "v27 ^27") << "still in our own window";
+    rig.platform.ownWindowFocus = false;  // back in the application
+    ASSERT_TRUE(rig.platform.FireRetry());
+    rig.Run();
+    EXPECT_EQ(rig.platform.received, "v27 ^27 u+007C u+005C u+002F u+007C ^77");
+}
+
+}  // namespace
+}  // namespace vx

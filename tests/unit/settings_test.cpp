@@ -1,8 +1,10 @@
 // The settings key table, the readers' defaults and the conversion of stored texts.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <limits>
 #include <optional>
+#include <sstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -355,6 +357,29 @@ TEST(SettingsKeys, TextsAreTakenAsTheyAre) {
     EXPECT_EQ(store.ReadSetting("TextPoint", DefaultOf("TextPoint")), " ő ŵ ");
     EXPECT_EQ(store.ReadSetting("CantVowels", DefaultOf("CantVowels")), "abc");
     EXPECT_EQ(ReadAutoTextSetting(store), "");
+}
+
+// Every key the program stores is named in the README's Settings section, so that a person can
+// find and edit it.
+TEST(SettingKeys, TheReadmeNamesEveryStoredKey) {
+#ifndef VX_README
+    GTEST_SKIP() << "the README is checked by the native build";
+#else
+    std::ifstream file(VX_README);
+    ASSERT_TRUE(file) << VX_README;
+    std::stringstream text;
+    text << file.rdbuf();
+    const std::string readme = text.str();
+    const std::size_t start = readme.find("\n## Settings\n");
+    ASSERT_NE(start, std::string::npos) << "no Settings section";
+    const std::string section = readme.substr(start, readme.find("\n## ", start + 1) - start);
+    std::vector<std::string> names;
+    for (const SettingKey& k : SettingKeys()) names.emplace_back(k.name);
+    names.push_back(PersonalKey(0));
+    names.push_back(PersonalKey(25));
+    for (const std::string& name : names)
+        EXPECT_NE(section.find("`" + name + "`"), std::string::npos) << name;
+#endif
 }
 
 }  // namespace

@@ -509,6 +509,29 @@ TEST_F(ModalWindowTest, ASecondRequestForADisabledWindowBringsTheInnermostOne) {
     EXPECT_EQ(ModalLoopDepth(), 0);
 }
 
+// The tray menu and a restore give the foreground to the window that takes input: the modal
+// window open over the owner, never the owner it holds disabled (Wine would draw that one over
+// the modal window); with none open, the window itself.
+TEST_F(ModalWindowTest, TheForegroundGoesToTheOpenModalWindowNotToTheOwnerItDisables) {
+    const OwnedWindow other(PlainWindow(nullptr, L"other"));
+    ShowWindow(other.Get(), SW_SHOW);
+    HWND modal = nullptr, front = nullptr;
+    Script({[&] { SetForegroundWindow(other.Get()); },
+            [&] {
+                ForegroundForInput(owner_.Get());
+                front = GetForegroundWindow();
+                DestroyWindow(modal);
+            }});
+    RunModal(SecondaryWindow::Language, owner_.Get(), [&](HWND owner) {
+        modal = PlainWindow(owner, L"modal");
+        return modal;
+    });
+    EXPECT_EQ(front, modal) << "the disabled owner was made the foreground window";
+    SetForegroundWindow(other.Get());
+    ForegroundForInput(owner_.Get());
+    EXPECT_EQ(GetForegroundWindow(), owner_.Get());
+}
+
 // ---- The program's forms ----------------------------------------------------------------------
 
 TEST_F(ModalWindowTest, TheGlyphButtonsOfTheLanguageAndPersonalWindowsHaveNames) {
@@ -536,6 +559,26 @@ TEST_F(ModalWindowTest, TheGlyphButtonsOfTheLanguageAndPersonalWindowsHaveNames)
         EXPECT_EQ(close, StringCatalog::LoadMessage(143));
         EXPECT_FALSE(ok.empty());
     }
+}
+
+// A tool window has no taskbar button on Windows; Wine's taskbar shows one for every visible
+// window without an owner. The splash's owner is never shown and goes with it.
+TEST_F(ModalWindowTest, TheSplashIsOwnedByAWindowThatIsNeverShown) {
+    MemorySettingsStore store;
+    PersonalAlphabet personal{};
+    Splash splash(GetModuleHandleW(nullptr), store, personal);
+    splash.Create();
+    ASSERT_EQ(splash.Load(), Splash::LoadResult::Show);
+    splash.Show();
+    const HWND window = splash.Handle();
+    const HWND owner = GetWindow(window, GW_OWNER);
+    ASSERT_NE(owner, nullptr);
+    EXPECT_FALSE(IsWindowVisible(owner));
+    EXPECT_TRUE(IsWindowVisible(window));
+    EXPECT_TRUE(GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOOLWINDOW);
+    PostMessageW(window, WM_CHAR, L'a', 0);
+    EXPECT_TRUE(splash.RunUntilClosed());
+    EXPECT_FALSE(IsWindow(owner)) << "the owner outlived the splash";
 }
 
 TEST_F(ModalWindowTest, TheSplashClosesWithoutStartingTheMainWindowItself) {

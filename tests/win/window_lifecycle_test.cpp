@@ -78,6 +78,12 @@ class TestHost final : public LifecycleHost {
     int minimizes = 0;
 };
 
+LRESULT CALLBACK CountInactiveCaptions(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
+                                       DWORD_PTR count) {
+    if (msg == WM_NCACTIVATE && !wp) ++*reinterpret_cast<int*>(count);
+    return DefSubclassProc(hwnd, msg, wp, lp);
+}
+
 LRESULT CALLBACK ToLifecycle(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
                              DWORD_PTR lifecycle) {
     if (const auto answered = reinterpret_cast<WindowLifecycle*>(lifecycle)->Handle(msg, wp, lp))
@@ -260,6 +266,62 @@ TEST_F(WindowLifecycleTest, MinimizingHidesWithHideWinAndRestoreBringsItBack) {
     EXPECT_TRUE(IsWindowVisible(host_.window));
     EXPECT_FALSE(IsIconic(host_.window));
     EXPECT_FALSE(IsWindow(about));
+}
+
+// The first show: normal, or minimized without taking the activation from the user's window
+// and announced to the shell by an inactive caption (Wine's taskbar adds a button only for a
+// window that is activated or has its caption drawn), or hidden at once with HideWin.
+TEST_F(WindowLifecycleTest, TheFirstShowIsNormalMinimizedWithoutActivationOrHidden) {
+    struct Case {
+        bool minimized;
+        const char* hideWin;
+        bool visible, iconic;
+        int inactiveCaptions;
+    };
+    const OwnedWindow user(PlainWindow(L"the user's window"));
+    int inactiveCaptions = 0;
+    SetWindowSubclass(host_.window, CountInactiveCaptions, 2,
+                      reinterpret_cast<DWORD_PTR>(&inactiveCaptions));
+    for (const Case c : {Case{false, "0", true, false, 0}, Case{true, "0", true, true, 1},
+                         Case{true, "1", false, true, 0}}) {
+        SCOPED_TRACE(testing::Message()
+                     << "minimized " << c.minimized << ", HideWin " << c.hideWin);
+        // Not yet shown, as after its creation.
+        ShowWindow(host_.window, SW_RESTORE);
+        ShowWindow(host_.window, SW_HIDE);
+        store_.values = {{"HideWin", c.hideWin}};
+        SetForegroundWindow(user.Get());
+        inactiveCaptions = 0;
+
+        lifecycle_.ShowAtLoad(c.minimized);
+        EXPECT_EQ(IsWindowVisible(host_.window) != FALSE, c.visible);
+        EXPECT_EQ(IsIconic(host_.window) != FALSE, c.iconic);
+        EXPECT_EQ(inactiveCaptions, c.inactiveCaptions);
+        if (c.minimized) {
+            EXPECT_EQ(GetForegroundWindow(), user.Get()) << "took the activation";
+        }
+    }
+    RemoveWindowSubclass(host_.window, CountInactiveCaptions, 2);
+}
+
+// A second start of the program asks the running copy to come forward: from the tray (hidden)
+// or the taskbar (minimized) it is restored and made the foreground window.
+TEST_F(WindowLifecycleTest, ASecondStartsCallRestoresTheWindowAndBringsItForward) {
+    ASSERT_NE(ComeForwardMessage(), 0u);
+    const OwnedWindow user(PlainWindow(L"the user's window"));
+    for (const char* hideWin : {"0", "1"}) {
+        SCOPED_TRACE(hideWin);
+        store_.values = {{"HideWin", hideWin}};
+        ShowWindow(host_.window, SW_RESTORE);
+        lifecycle_.Minimize();
+        EXPECT_EQ(IsWindowVisible(host_.window) != FALSE, std::string(hideWin) == "0");
+        SetForegroundWindow(user.Get());
+
+        SendMessageW(host_.window, ComeForwardMessage(), 0, 0);
+        EXPECT_TRUE(IsWindowVisible(host_.window));
+        EXPECT_FALSE(IsIconic(host_.window));
+        EXPECT_EQ(GetForegroundWindow(), host_.window);
+    }
 }
 
 }  // namespace

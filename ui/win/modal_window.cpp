@@ -39,6 +39,10 @@ HWND InnermostModalWindow(HWND fallback) noexcept {
     return fallback;
 }
 
+void ForegroundForInput(HWND window) noexcept {
+    SetForegroundWindow(InnermostModalWindow(window));
+}
+
 namespace {
 
 bool KeyForModal(HWND modal, const MSG& msg) {

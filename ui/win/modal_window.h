@@ -23,6 +23,12 @@ void CloseAllSecondaryWindows() noexcept;
 // (the tray) belongs to it, so that the activation goes back there when the box is answered.
 HWND InnermostModalWindow(HWND fallback) noexcept;
 
+// Makes the window that takes input the foreground window: the innermost modal window (or the box
+// over it) while one is open, else `window`. A window that a modal window holds disabled is never
+// made the foreground window itself: it could take no input, and Wine would then draw it above
+// the modal window (a topmost window that stays above it in the window order).
+void ForegroundForInput(HWND window) noexcept;
+
 // A modal window is about to close: RunModal lets go of its hold on the owner now (so that the
 // owner, not another program, gets the activation). The owner is enabled only when nothing else
 // holds it (a message box over it keeps it disabled) and it was enabled before.

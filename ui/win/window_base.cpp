@@ -24,6 +24,8 @@ HWND WindowBase::Create(const WindowSpec& spec, const std::wstring& caption, HWN
     wc.hInstance = instance_;
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     wc.lpszClassName = spec.className;
+    // The class's icons are at the system's DPI; the window gets its own at its DPI (WM_CREATE).
+    iconId_ = spec.iconId;
     if (spec.iconId != 0) {
         wc.hIcon = LoadIconW(instance_, MAKEINTRESOURCEW(spec.iconId));
         wc.hIconSm = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(spec.iconId),
@@ -117,6 +119,17 @@ LRESULT CALLBACK WindowBase::ControlProc(HWND control, UINT msg, WPARAM wp, LPAR
     return handled ? result : DefSubclassProc(control, msg, wp, lp);
 }
 
+// The window's own icons, sized for its monitor; the old ones go once the new ones are set.
+void WindowBase::ApplyWindowIcons(UINT dpi) noexcept {
+    if (iconId_ == 0) return;
+    OwnedIcon big = LoadWindowIcon(instance_, iconId_, false, dpi);
+    OwnedIcon small = LoadWindowIcon(instance_, iconId_, true, dpi);
+    if (big) SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big.Get()));
+    if (small) SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small.Get()));
+    if (big) bigIcon_ = std::move(big);
+    if (small) smallIcon_ = std::move(small);
+}
+
 void WindowBase::OnNcDestroy() noexcept {
     hwnd_ = nullptr;
     focus_ = nullptr;
@@ -132,6 +145,7 @@ LRESULT WindowBase::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         case WM_CREATE:
             try {
                 dpi_ = WindowDpi(hwnd_);
+                ApplyWindowIcons(dpi_);
                 OnCreate();
                 ApplyDpi(dpi_);
             } catch (...) {
@@ -145,6 +159,7 @@ LRESULT WindowBase::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
             const RECT& r = *reinterpret_cast<const RECT*>(lp);
             SetWindowPos(hwnd_, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                          SWP_NOZORDER | SWP_NOACTIVATE);
+            ApplyWindowIcons(HIWORD(wp));
             ApplyDpi(HIWORD(wp));
             return 0;
         }

@@ -6,9 +6,10 @@
 //
 // What the base does for every window: registers the class once, creates the window and reports
 // a failed WM_CREATE once (its own exception, thrown again by Create), follows the DPI (WM_CREATE
-// and WM_DPICHANGED call ApplyDpi), paints the program's background, colours static captions blue
-// on it, gives the focus back to the control that had it when the window is activated again, and
-// routes the messages of subclassed controls to OnControlMessage inside the same guard.
+// and WM_DPICHANGED call ApplyDpi, and size the window's icon for it), paints the program's
+// background, colours static captions blue on it, gives the focus back to the control that had it
+// when the window is activated again, and routes the messages of subclassed controls to
+// OnControlMessage inside the same guard.
 #pragma once
 
 #include <windows.h>
@@ -29,7 +30,7 @@ struct WindowSpec {
     DWORD exStyle;
     int width = 100, height = 100;  // pixels; ApplyDpi usually sizes the window itself
     int x = 0, y = 0;
-    int iconId = 0;  // the class's icon resource, if any
+    int iconId = 0;  // the window's icon resource, if any
 };
 
 class WindowBase {
@@ -86,10 +87,13 @@ class WindowBase {
     friend LRESULT CALLBACK RoutedWindowProc<WindowBase>(HWND, UINT, WPARAM, LPARAM);
     LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
     void OnNcDestroy() noexcept;
+    void ApplyWindowIcons(UINT dpi) noexcept;
     static LRESULT CALLBACK ControlProc(HWND control, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id,
                                         DWORD_PTR self);
 
     std::exception_ptr createFailure_;  // why WM_CREATE failed, thrown again by Create
+    int iconId_ = 0;
+    OwnedIcon bigIcon_, smallIcon_;  // the window's icons at its DPI (WM_SETICON)
     std::vector<std::pair<HWND, UINT_PTR>> subclassed_;
 };
 

@@ -18,6 +18,16 @@ COLORREF ToColor(Rgb c) noexcept {
     return RGB(c.r, c.g, c.b);
 }
 
+namespace {
+
+UINT ScreenDpi() noexcept {
+    const WindowDC screen(nullptr);
+    const int dpi = screen.Get() ? GetDeviceCaps(screen.Get(), LOGPIXELSY) : 96;
+    return dpi > 0 ? static_cast<UINT>(dpi) : 96;
+}
+
+}  // namespace
+
 // GetDpiForWindow exists from Windows 10 1607 on; older systems scale with the screen's DPI.
 UINT WindowDpi(HWND window) noexcept {
     using Fn = UINT(WINAPI*)(HWND);
@@ -28,9 +38,42 @@ UINT WindowDpi(HWND window) noexcept {
     if (getDpi && window) {
         if (const UINT dpi = getDpi(window); dpi != 0) return dpi;
     }
-    const WindowDC screen(nullptr);
-    const int dpi = screen.Get() ? GetDeviceCaps(screen.Get(), LOGPIXELSY) : 96;
-    return dpi > 0 ? static_cast<UINT>(dpi) : 96;
+    return ScreenDpi();
+}
+
+// A window on a monitor of another DPI than the system's wants its icons at that DPI, not at the
+// sizes GetSystemMetrics gives (the system's). GetSystemMetricsForDpi exists from Windows 10
+// 1607 on; before it every window is at the system's DPI, and the system's size is scaled.
+int WindowIconSize(bool small, UINT dpi) noexcept {
+    using Fn = int(WINAPI*)(int, UINT);
+    static const Fn metricsForDpi = [] {
+        const FARPROC p = GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetSystemMetricsForDpi");
+        return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(p));
+    }();
+    const int metric = small ? SM_CXSMICON : SM_CXICON;
+    if (metricsForDpi) {
+        if (const int size = metricsForDpi(metric, dpi); size > 0) return size;
+    }
+    const int size = GetSystemMetrics(metric);
+    return MulDiv(size > 0 ? size : (small ? 16 : 32), static_cast<int>(dpi),
+                  static_cast<int>(ScreenDpi()));
+}
+
+// Drawn down from a larger image where comctl32 can (its version 6, which the manifest asks
+// for; an executable without it has only LoadImageW, which may stretch a smaller image).
+OwnedIcon LoadWindowIcon(HINSTANCE instance, int id, bool small, UINT dpi) noexcept {
+    using Fn = HRESULT(WINAPI*)(HINSTANCE, PCWSTR, int, int, HICON*);
+    static const Fn scaleDown = [] {
+        const HMODULE comctl = GetModuleHandleW(L"comctl32.dll");
+        const FARPROC p = comctl ? GetProcAddress(comctl, "LoadIconWithScaleDown") : nullptr;
+        return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(p));
+    }();
+    const int size = WindowIconSize(small, dpi);
+    HICON icon = nullptr;
+    if (!scaleDown || FAILED(scaleDown(instance, MAKEINTRESOURCEW(id), size, size, &icon)))
+        icon = static_cast<HICON>(
+            LoadImageW(instance, MAKEINTRESOURCEW(id), IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
+    return OwnedIcon(icon);
 }
 
 RECT ScaleRect(const RectTwips& r, UINT dpi) noexcept {

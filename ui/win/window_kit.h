@@ -19,6 +19,11 @@ COLORREF ToColor(Rgb c) noexcept;
 
 // The DPI the window is shown at (GetDpiForWindow where the system has it, else the screen's).
 UINT WindowDpi(HWND window) noexcept;
+// The size of a window's icon at `dpi`: the small one (caption, taskbar) or the large one
+// (Alt+Tab).
+int WindowIconSize(bool small, UINT dpi) noexcept;
+// The icon resource `id` at that size, drawn down from its best image; null when it is missing.
+OwnedIcon LoadWindowIcon(HINSTANCE instance, int id, bool small, UINT dpi) noexcept;
 RECT ScaleRect(const RectTwips& r, UINT dpi) noexcept;
 // Centres the window on the screen by the twips rule. Throws AppError(kErrWindowPlacement).
 void CentreWindow(HWND window, UINT dpi);
