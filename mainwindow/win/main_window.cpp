@@ -172,7 +172,7 @@ void MainWindow::InstallHook(bool guardPasswords) {
     keyboard_.Install(*this, guardPasswords);
     // Without the watch every program is retyped, as before the list existed.
     if (!foreground_.Watching() && foreground_.Start(hwnd_, kForegroundChanged))
-        ForegroundChanged();
+        foreground_.SetNeeded(!noRetype_.empty());
 }
 
 // The stored preferences the keyboard follows are read here, on the windows' thread, never by
@@ -181,13 +181,15 @@ void MainWindow::InstallHook(bool guardPasswords) {
 void MainWindow::RefreshStoredPreferences() noexcept {
     try {
         const KeyboardPreferences read = ReadKeyboardPreferences(store_, stored_);
-        if (read.noRetypePrograms != stored_.noRetypePrograms)
-            noRetype_ = ParseProgramList(read.noRetypePrograms);
+        const bool listChanged = read.noRetypePrograms != stored_.noRetypePrograms;
+        if (listChanged) noRetype_ = ParseProgramList(read.noRetypePrograms);
         stored_ = read;
+        foreground_.SetNeeded(!noRetype_.empty());
+        // The program in front may be in the new list, or no more.
+        if (listChanged) ForegroundChanged();
     } catch (...) {
         // No memory for the copy: the keyboard goes on with what it had.
     }
-    ApplyNoRetype();
 }
 
 void MainWindow::PublishKeyboardSettings() noexcept {
@@ -208,7 +210,8 @@ void MainWindow::PublishKeyboardSettings() noexcept {
 // Another window came to the front: its program is looked up once, here, and the keyboard only
 // reads the answer at its keys.
 void MainWindow::ForegroundChanged() {
-    foregroundProgram_ = ProgramOfWindow(GetForegroundWindow());
+    // With nothing listed, no program needs to be known.
+    foregroundProgram_ = noRetype_.empty() ? std::string() : ProgramOfWindow(GetForegroundWindow());
     ApplyNoRetype();
 }
 

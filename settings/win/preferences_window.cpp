@@ -67,7 +67,7 @@ constexpr int kProgramsTitleTop = kF12Top + kTextRowHeight + 60;
 constexpr int kProgramsTop = kProgramsTitleTop + kTextRowHeight + 15;
 constexpr int kButtonsTop = kProgramsTop + kTextRowHeight + 105;  // shaBotones
 constexpr int kHelpTop = kButtonsTop + 1050;                      // fraOpc
-constexpr int kHelpHeight = 1605;
+constexpr int kHelpHeight = 1845;
 constexpr int kClientHeight = kHelpTop + kHelpHeight + 120;
 
 constexpr FormControl GlyphRow(PrefControl c, std::string_view name, int left,
