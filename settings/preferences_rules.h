@@ -85,12 +85,11 @@ std::string RunValueData(std::string_view exePath);
 // (what really happened) and Patch (`programFolder` when registered, else ""), Favorite, the
 // panel's Comma, TextComma, Point, TextPoint, Espace, Vowels, CantVowels, Caps, On, then
 // StartMinimized, NoClose, AskClose, HideWin, F12, TypeAsKeys, OneBackspace, NoRetypePrograms.
-// Language and GuardPasswords are not written. A
-// failing write throws AppError naming its key; the keys before it stay written. When StartWin or
-// Patch cannot be written, the registration is put back as the stored StartWin still says, so that
-// the Run value and the settings agree; should that fail too, the error says which of them is
-// wrong. Returns the registration's failure text (empty when none), for the window to show after
-// the save.
+// Language and GuardPasswords are not written. A failing write throws AppError naming its key;
+// the keys before it stay written. When StartWin or Patch cannot be written, the registration is
+// put back as the stored StartWin still says, so that the Run value and the settings agree;
+// should that fail too, the error says which of them is wrong. Returns the registration's
+// failure text (empty when none), for the window to show after the save.
 std::string SavePreferences(SettingsStore& store, const PanelSnapshot& panel,
                             const PreferencesValues& prefs, RunRegistration& run,
                             const std::string& exePath, const std::string& programFolder);
