@@ -37,6 +37,40 @@ std::u32string FilterAutoTextPaste(std::u32string_view text, std::size_t room) {
     return kept;
 }
 
+bool IsProgramListChar(char32_t c) noexcept {
+    if (c == 8) return true;
+    if (c < 32 || c == 0x7F || (c >= 0x80 && c < 0xA0)) return false;
+    switch (c) {
+        case U'*':
+        case U'?':
+        case U'"':
+        case U'<':
+        case U'>':
+        case U'|':
+            return false;
+        default:
+            return true;
+    }
+}
+
+std::u32string FilterProgramListPaste(std::u32string_view text, std::size_t room) {
+    std::u32string kept;
+    bool separate = false;  // a line break since the last character kept
+    for (char32_t c : text) {
+        if (c == U'\r' || c == U'\n') {
+            separate = !kept.empty();
+            continue;
+        }
+        if (c == U'\t') c = U' ';
+        if (c == 8 || !IsProgramListChar(c)) continue;
+        if (separate) kept += U"; ";
+        separate = false;
+        kept.push_back(c);
+    }
+    if (kept.size() > room) kept.resize(room);
+    return kept;
+}
+
 // ---- Load -------------------------------------------------------------------------------------
 
 PreferencesValues ReadPreferences(SettingsStore& store) {
@@ -188,7 +222,7 @@ namespace {
 using C = PrefControl;
 using P = PrefProperty;
 
-constexpr std::array<PrefTextStep, 18> kTextSteps{{
+constexpr std::array<PrefTextStep, 25> kTextSteps{{
     {C::Window, P::Caption, 50},
     {C::chkWin, P::Caption, 51},
     {C::chkMini, P::Caption, 52},
@@ -197,6 +231,9 @@ constexpr std::array<PrefTextStep, 18> kTextSteps{{
     {C::chkOcultar, P::Caption, 55},
     {C::txtTitle, P::Caption, 56},
     {C::lblAyuda, P::Caption, 57},
+    {C::chkKeys, P::Caption, 156},
+    {C::chkBackspace, P::Caption, 157},
+    {C::txtProgramsTitle, P::Caption, 158},
     {C::chkWin, P::Tooltip, 58},
     {C::chkMini, P::Tooltip, 59},
     {C::chkCie, P::Tooltip, 60},
@@ -207,23 +244,32 @@ constexpr std::array<PrefTextStep, 18> kTextSteps{{
     {C::lblGuardar, P::Tooltip, 65},
     {C::lblLang, P::Tooltip, 66},
     {C::lblCerrar, P::Tooltip, 67},
+    {C::chkKeys, P::Tooltip, 159},
+    {C::chkBackspace, P::Tooltip, 160},
+    {C::txtProgramsTitle, P::Tooltip, 161},
+    {C::txtPrograms, P::Tooltip, 161},
 }};
 
-// chkOcultar has no help text of its own: pointing at it shows the general hint.
-constexpr std::array<PrefHoverRow, 5> kHover{{
+// chkOcultar has no help text of its own: pointing at it shows the general hint. The programs
+// list is explained over its heading too.
+constexpr std::array<PrefHoverRow, 9> kHover{{
     {C::chkWin, 68},
     {C::chkMini, 69},
     {C::chkCie, 70},
     {C::chkAdver, 71},
     {C::txtF12, 72},
+    {C::chkKeys, 162},
+    {C::chkBackspace, 163},
+    {C::txtProgramsTitle, 164},
+    {C::txtPrograms, 164},
 }};
 }  // namespace
 
-const std::array<PrefTextStep, 18>& PreferencesTextSteps() noexcept {
+const std::array<PrefTextStep, 25>& PreferencesTextSteps() noexcept {
     return kTextSteps;
 }
 
-const std::array<PrefHoverRow, 5>& PreferencesHoverTable() noexcept {
+const std::array<PrefHoverRow, 9>& PreferencesHoverTable() noexcept {
     return kHover;
 }
 

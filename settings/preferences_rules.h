@@ -25,6 +25,14 @@ std::u32string FilterAutoTextPaste(std::u32string_view text, std::size_t room);
 inline constexpr std::size_t kAutoTextLimit = 200;     // txtF12
 inline constexpr std::size_t kPersonalTextLimit = 25;  // txtPers(i)
 
+// The programs box (txtPrograms): backspace and every printable character but those that no file
+// name holds (* ? " < > |); \ / : stay, since a path names its program by its last part.
+bool IsProgramListChar(char32_t c) noexcept;
+// A paste into it: a line break (a list copied one name a line) becomes one separator "; ", a tab
+// a blank; the other characters the box refuses are dropped; cut to `room`.
+std::u32string FilterProgramListPaste(std::u32string_view text, std::size_t room);
+inline constexpr std::size_t kProgramListLimit = 1000;  // txtPrograms
+
 // ---- Load -------------------------------------------------------------------------------------
 
 // The stored values of the keys the window shows (SettingKey::form), each with its default. Any
@@ -76,12 +84,12 @@ std::string RunValueData(std::string_view exePath);
 // Writes every key, changed or not, in the order of SettingKeys(): the registration, then StartWin
 // (what really happened) and Patch (`programFolder` when registered, else ""), Favorite, the
 // panel's Comma, TextComma, Point, TextPoint, Espace, Vowels, CantVowels, Caps, On, then
-// StartMinimized, NoClose, AskClose, HideWin, F12. Language and GuardPasswords are not written. A
-// failing write throws AppError naming its key; the keys before it stay written. When StartWin or
-// Patch cannot be written, the registration is put back as the stored StartWin still says, so that
-// the Run value and the settings agree; should that fail too, the error says which of them is
-// wrong. Returns the registration's failure text (empty when none), for the window to show after
-// the save.
+// StartMinimized, NoClose, AskClose, HideWin, F12, TypeAsKeys, OneBackspace, NoRetypePrograms.
+// Language and GuardPasswords are not written. A failing write throws AppError naming its key;
+// the keys before it stay written. When StartWin or Patch cannot be written, the registration is
+// put back as the stored StartWin still says, so that the Run value and the settings agree;
+// should that fail too, the error says which of them is wrong. Returns the registration's
+// failure text (empty when none), for the window to show after the save.
 std::string SavePreferences(SettingsStore& store, const PanelSnapshot& panel,
                             const PreferencesValues& prefs, RunRegistration& run,
                             const std::string& exePath, const std::string& programFolder);
@@ -104,14 +112,14 @@ struct PrefTextStep {
     PrefProperty property;
     int message;
 };
-// ApplyPreferencesTexts: the 18 steps in order.
-const std::array<PrefTextStep, 18>& PreferencesTextSteps() noexcept;
+// ApplyPreferencesTexts: the 25 steps in order.
+const std::array<PrefTextStep, 25>& PreferencesTextSteps() noexcept;
 
 struct PrefHoverRow {
     PrefControl control;
     int message;
 };
-const std::array<PrefHoverRow, 5>& PreferencesHoverTable() noexcept;
+const std::array<PrefHoverRow, 9>& PreferencesHoverTable() noexcept;
 inline constexpr int kPreferencesGeneralHint = 73;
 // The help for the control under the pointer: its row's message, else the general hint.
 int PreferencesHoverMessage(std::optional<PrefControl> under) noexcept;

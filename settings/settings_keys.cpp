@@ -1,6 +1,7 @@
 #include "settings_keys.h"
 
 #include <charconv>
+#include <exception>
 #include <limits>
 
 #include "app_error.h"
@@ -33,7 +34,7 @@ constexpr SettingKey PrefsText(std::string_view name, std::string_view def,
     return {name, K::Text, def, 0, 0, S::Preferences, {}, {nullptr, text}, control};
 }
 
-constexpr std::array<SettingKey, 19> kKeys{{
+constexpr std::array<SettingKey, 22> kKeys{{
     // Written as the Run registration turned out; the box asks for it.
     PrefsBox("StartWin", "0", &Prefs::startWin, C::chkWin, S::Registration),
     // The main window's load takes the program's folder for a missing Patch.
@@ -54,6 +55,10 @@ constexpr std::array<SettingKey, 19> kKeys{{
     PrefsBox("AskClose", "1", &Prefs::askClose, C::chkAdver),
     PrefsBox("HideWin", "0", &Prefs::hideWin, C::chkOcultar),
     PrefsText("F12", kDefaultAutoText, &Prefs::f12, C::txtF12),
+    // What the keyboard does with the output: read by the windows' thread after every save.
+    PrefsBox("TypeAsKeys", "1", &Prefs::typeAsKeys, C::chkKeys),
+    PrefsBox("OneBackspace", "0", &Prefs::oneBackspace, C::chkBackspace),
+    PrefsText("NoRetypePrograms", "", &Prefs::noRetypePrograms, C::txtPrograms),
     {"Language", K::Number, "-1", -kAny - 1, kAny},  // written by the language window only
     {"GuardPasswords", K::Flag, "1"},                // written by no window: the user's own edit
 }};
@@ -80,7 +85,7 @@ long long InRange(std::string_view key, std::string_view text, long long min, lo
 
 }  // namespace
 
-const std::array<SettingKey, 19>& SettingKeys() noexcept {
+const std::array<SettingKey, 22>& SettingKeys() noexcept {
     return kKeys;
 }
 
@@ -155,6 +160,23 @@ std::string ReadAutoTextSetting(SettingsStore& store) {
 // Leaving password boxes alone is a safety: only a stored 0 turns it off.
 bool ReadGuardPasswordsSetting(SettingsStore& store) {
     return ReadNumberSetting(store, "GuardPasswords", 1) != 0;
+}
+
+KeyboardPreferences ReadKeyboardPreferences(SettingsStore& store,
+                                            const KeyboardPreferences& current) {
+    // One value that cannot be used does not hold the others back: each is read on its own.
+    KeyboardPreferences read = current;
+    const auto keep = [](auto&& readValue) {
+        try {
+            readValue();
+        } catch (const std::exception&) {
+        }
+    };
+    keep([&] { read.autoText = ReadAutoTextSetting(store); });
+    keep([&] { read.typeAsKeys = ReadSettingNumber(store, "TypeAsKeys") != 0; });
+    keep([&] { read.oneBackspace = ReadSettingNumber(store, "OneBackspace") != 0; });
+    keep([&] { read.noRetypePrograms = ReadSettingText(store, "NoRetypePrograms"); });
+    return read;
 }
 
 std::string PersonalKey(int letter) {

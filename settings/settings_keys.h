@@ -44,12 +44,15 @@ int SavedModeNumber(const PanelSnapshot& panel) noexcept;
 
 // frmPreferencias' own values: check boxes 0 unchecked, 1 checked.
 struct PreferencesValues {
-    int startWin = 0;        // chkWin
-    int startMinimized = 0;  // chkMini
-    int noClose = 0;         // chkCie
-    int askClose = 1;        // chkAdver
-    int hideWin = 0;         // chkOcultar
-    std::string f12;         // txtF12
+    int startWin = 0;              // chkWin
+    int startMinimized = 0;        // chkMini
+    int noClose = 0;               // chkCie
+    int askClose = 1;              // chkAdver
+    int hideWin = 0;               // chkOcultar
+    int typeAsKeys = 1;            // chkKeys
+    int oneBackspace = 0;          // chkBackspace
+    std::string f12;               // txtF12
+    std::string noRetypePrograms;  // txtPrograms
 };
 
 // frmPreferencias' controls (the window itself first); their order is the form's tab order.
@@ -60,8 +63,12 @@ enum class PrefControl {
     chkCie,
     chkAdver,
     chkOcultar,
+    chkKeys,
+    chkBackspace,
     txtTitle,
     txtF12,
+    txtProgramsTitle,
+    txtPrograms,
     lblGuardar,
     lblLang,
     lblCerrar,
@@ -97,11 +104,11 @@ struct SettingKey {
     std::optional<PrefControl> control{};    // and the control that field belongs to
 };
 
-// Every key of section "Settings" except Personal0..Personal25: the seventeen the preferences
-// save writes, in its order, then Language (written by the language window) and GuardPasswords
+// Every key of section "Settings" except Personal0..Personal25: the twenty the preferences save
+// writes, in its order, then Language (written by the language window) and GuardPasswords
 // (written by no window). The main window's load, the preferences window and the save read their
 // keys, defaults, conversions and fields here.
-const std::array<SettingKey, 19>& SettingKeys() noexcept;
+const std::array<SettingKey, 22>& SettingKeys() noexcept;
 // The row of `name` (throws AppError(kErrUnexpected) for a name the table does not have).
 const SettingKey& SettingKeyOf(std::string_view name);
 
@@ -130,6 +137,20 @@ long long ReadLanguageSetting(SettingsStore& store);
 bool ReadGuardPasswordsSetting(SettingsStore& store);
 // F12: the stored auto-text or kDefaultAutoText.
 std::string ReadAutoTextSetting(SettingsStore& store);
+
+// What the keyboard follows of the stored preferences, kept by the windows' thread between saves.
+struct KeyboardPreferences {
+    std::string autoText = kDefaultAutoText;  // F12
+    bool typeAsKeys = true;                   // TypeAsKeys
+    bool oneBackspace = false;                // OneBackspace
+    std::string noRetypePrograms;             // NoRetypePrograms, as the user wrote it
+    bool operator==(const KeyboardPreferences&) const = default;
+};
+// Each of them read anew. A flag is on unless its stored number is 0, as the preferences window
+// shows it. A value that cannot be read, or a flag that is no whole number, keeps its value in
+// `current` (the preferences window names the bad value when it opens).
+KeyboardPreferences ReadKeyboardPreferences(SettingsStore& store,
+                                            const KeyboardPreferences& current);
 // Personal0..Personal25, each defaulting to kPersonalPlaceholder.
 PersonalAlphabet ReadPersonalAlphabet(SettingsStore& store);
 void WritePersonalAlphabet(SettingsStore& store, const PersonalAlphabet& alphabet);

@@ -21,6 +21,7 @@
 #include "language_window.h"
 #include "personal_window.h"
 #include "preferences_window.h"
+#include "program_list.h"
 #include "settings_keys.h"
 #include "start_with_windows.h"
 #include "win_util.h"
@@ -30,6 +31,8 @@ namespace vx::win {
 namespace {
 
 constexpr wchar_t kClassName[] = L"VexaglyphOpciones";
+// The tray icon's tip while the program in front is one where nothing is retyped.
+constexpr int kPausedHereTip = 165;
 
 // The one main window object. It is this module's, not its window's: the window's end only clears
 // the back-pointer, and the object goes when the next one is made or the program has ended.
@@ -121,6 +124,7 @@ void MainWindow::Unload() {
     const ProgramEndWaits ending;
     KillTimer(hwnd_, kHoverTimer);
     hoverTimer_ = false;
+    foreground_.Stop();
     tray_.Remove();
     keyboard_.Remove();
 }
@@ -162,17 +166,34 @@ void MainWindow::ApplyKeyboardToggle(bool active) {
 }
 
 void MainWindow::InstallHook(bool guardPasswords) {
-    RefreshAutoText();
+    RefreshStoredPreferences();
     KeyboardSettings().SetActive(OnState() != 0);
     PublishKeyboardSettings();
     keyboard_.Install(*this, guardPasswords);
+    // Without the watch every program is retyped, as before the list existed.
+    if (!foreground_.Watching() && foreground_.Start(hwnd_, kForegroundChanged))
+        foreground_.SetNeeded(!noRetype_.empty());
 }
 
-// The F12 text is read here, on the windows' thread, never by the keyboard at the key. A stored
-// text that cannot be read is F12's fault: told when F12 is pressed, and nothing typed.
-void MainWindow::RefreshAutoText() noexcept {
+// The stored preferences the keyboard follows are read here, on the windows' thread, never by
+// the keyboard at the key. A value that cannot be read stays as it was (the preferences window
+// names it).
+void MainWindow::RefreshStoredPreferences() noexcept {
     try {
-        autoText_ = ReadAutoTextSetting(store_);
+        const KeyboardPreferences read = ReadKeyboardPreferences(store_, stored_);
+        const bool listChanged = read.noRetypePrograms != stored_.noRetypePrograms;
+        if (listChanged) noRetype_ = ParseProgramList(read.noRetypePrograms);
+        stored_ = read;
+        foreground_.SetNeeded(!noRetype_.empty());
+        // The program in front may be in the new list, or no more.
+        if (listChanged) ForegroundChanged();
+    } catch (...) {
+        // No memory for the copy: the keyboard goes on with what it had.
+    }
+    // A stored F12 text that cannot be read is F12's fault: told when F12 is pressed, and
+    // nothing typed.
+    try {
+        static_cast<void>(ReadAutoTextSetting(store_));
         autoTextFault_ = 0;
     } catch (...) {
         const ErrorReport r = CurrentErrorReport(kErrUnexpected, "The F12 text could not be read.");
@@ -187,12 +208,36 @@ void MainWindow::PublishKeyboardSettings() noexcept {
         KeyboardSnapshot snapshot;
         snapshot.settings = ToTransformSettings(ReadPanel());
         snapshot.personal = personal_;
-        snapshot.autoText = autoText_;
+        snapshot.autoText = stored_.autoText;
+        snapshot.typeAsKeys = stored_.typeAsKeys;
+        snapshot.backspaceTakesBack = stored_.oneBackspace;
         snapshot.autoTextFault = autoTextFault_;
         snapshot.autoTextFaultText = autoTextFaultText_;
         KeyboardSettings().Publish(std::move(snapshot));
     } catch (...) {
         // No memory for a copy: the keyboard goes on with the last one.
+    }
+}
+
+// Another window came to the front: its program is looked up once, here, and the keyboard only
+// reads the answer at its keys.
+void MainWindow::ForegroundChanged() {
+    // With nothing listed, no program needs to be known.
+    foregroundProgram_ = noRetype_.empty() ? std::string() : ProgramOfWindow(GetForegroundWindow());
+    ApplyNoRetype();
+}
+
+void MainWindow::ApplyNoRetype() noexcept {
+    const bool excluded = IsListedProgram(noRetype_, foregroundProgram_);
+    SetFocusInExcludedProgram(excluded);
+    if (excluded == pausedHere_) return;
+    pausedHere_ = excluded;
+    // The icon's tip says so; an icon not yet added gets the right tip when it is.
+    if (tray_.Shown()) {
+        try {
+            RefreshTrayIcon();
+        } catch (...) {
+        }
     }
 }
 
@@ -202,7 +247,7 @@ std::optional<std::string> MainWindow::PublishingStore::Read(std::string_view ke
 
 void MainWindow::PublishingStore::Write(std::string_view key, std::string_view text) {
     owner_.store_.Write(key, text);
-    owner_.RefreshAutoText();
+    owner_.RefreshStoredPreferences();
     owner_.PublishKeyboardSettings();
 }
 
@@ -220,8 +265,10 @@ void MainWindow::ApplyActivationCaptions() {
 
 void MainWindow::RefreshTrayIcon() {
     const std::size_t which = OnState() != 0 ? 0 : 1;
-    tray_.Show(hwnd_, trayIcons_[which].Get(),
-               CatalogText(ActivationDisplayFor(OnState()).trayTip));
+    // Active, but not in the program in front: the tip says why nothing is retyped there.
+    const int tip =
+        OnState() != 0 && pausedHere_ ? kPausedHereTip : ActivationDisplayFor(OnState()).trayTip;
+    tray_.Show(hwnd_, trayIcons_[which].Get(), CatalogText(tip));
 }
 
 void MainWindow::PostError(int number, const std::string& description) noexcept {
@@ -256,8 +303,8 @@ void MainWindow::OpenSecondary(void (*opener)(const SecondaryWindowContext&)) {
                                       ApplyPreferencesTexts();
                                   },
                                   [this] { OpenSecondary(OpenLanguageWindow); }});
-    // A save there may have changed the F12 text or the personal alphabet.
-    RefreshAutoText();
+    // A save there may have changed the stored preferences or the personal alphabet.
+    RefreshStoredPreferences();
     PublishKeyboardSettings();
 }
 
@@ -413,6 +460,9 @@ LRESULT MainWindow::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         case kFocusToggle:
             SetFocus(Ctl(ControlId::chkOn));
+            return 0;
+        case kForegroundChanged:
+            ForegroundChanged();
             return 0;
         case WM_DESTROY:
             Unload();

@@ -8,8 +8,10 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "catalog_text.h"
+#include "foreground_watcher.h"
 #include "keyboard_host.h"
 #include "main_window.h"
 #include "main_window_layout.h"
@@ -30,6 +32,7 @@ inline constexpr UINT kApplyActivationLater = WM_APP + 2;  // a toggle made insi
 inline constexpr UINT kShowPostedError = WM_APP + 3;       // an error raised inside the hook
 inline constexpr UINT kFocusToggle = WM_APP + 4;           // the spinner passes the focus on
 inline constexpr UINT kUpdateHoverTimer = WM_APP + 6;      // shown, hidden or resized
+inline constexpr UINT kForegroundChanged = WM_APP + 7;     // another window came to the front
 static_assert(kCloseLaterMessage == WM_APP + 5);
 inline constexpr UINT_PTR kHoverTimer = 1;  // tmrMouse
 
@@ -50,8 +53,8 @@ class MainWindow final : public WindowBase,
 
     // Flips chkOn (the tray menu); the keyboard follows at its next key.
     void ToggleActivation();
-    // The controls' state, the personal alphabet and the F12 text as the keyboard thread reads
-    // them: published anew at every change of any of them.
+    // The controls' state, the personal alphabet and the stored preferences (the F12 text, the
+    // output's) as the keyboard thread reads them: published anew at every change of any of them.
     void PublishKeyboardSettings() noexcept;
 
     // KeyboardClient (called on the keyboard thread: they only post)
@@ -138,15 +141,22 @@ class MainWindow final : public WindowBase,
         MainWindow& owner_;
     };
 
-    void RefreshAutoText() noexcept;
+    void RefreshStoredPreferences() noexcept;
     void ApplyKeyboardToggle(bool active);
+    // The program in front decides whether the keyboard passes every key as typed.
+    void ForegroundChanged();
+    void ApplyNoRetype() noexcept;
 
     SettingsStore& store_;
     PersonalAlphabet& personal_;
     PublishingStore publishingStore_{*this};
-    std::string autoText_ = kDefaultAutoText;
     int autoTextFault_ = 0;  // the stored F12 text could not be read: this error
     std::string autoTextFaultText_;
+    KeyboardPreferences stored_;         // as last read from the store
+    std::vector<std::string> noRetype_;  // stored_.noRetypePrograms parsed
+    std::string foregroundProgram_;      // the executable of the window in front
+    bool pausedHere_ = false;            // that program is in noRetype_
+    ForegroundWatcher foreground_;
     WindowLifecycle lifecycle_;
     KeyboardHost keyboard_;
     TrayIcon tray_;

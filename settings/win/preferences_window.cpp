@@ -16,7 +16,7 @@ namespace vx::win {
 namespace {
 
 // The form's controls in PrefControl's order (without the window itself), which is also the tab
-// order: the check boxes, the F12 box, then the glyph buttons left to right.
+// order: the check boxes, the F12 box, the programs box, then the glyph buttons left to right.
 constexpr int Id(PrefControl c) {
     return static_cast<int>(c) - 1;
 }
@@ -41,13 +41,39 @@ constexpr FormControl Row(PrefControl c, std::string_view name, FormKind kind, R
     row.limit = limit;
     return row;
 }
-constexpr FormControl CheckBoxRow(PrefControl c, std::string_view name, int top) {
-    return Row(c, name, FormKind::CheckBox, {180, top, 3300, 450}, kCheckFont);
+// Two lines of caption; the output boxes' longer captions get three.
+constexpr int kCheckHeight = 450;
+constexpr int kTallCheckHeight = 675;
+constexpr FormControl CheckBoxRow(PrefControl c, std::string_view name, int top,
+                                  int height = kCheckHeight) {
+    return Row(c, name, FormKind::CheckBox, {180, top, 3300, height}, kCheckFont);
 }
+// A heading above its text box, both as wide as the window's inside.
+constexpr int kTextRowHeight = 345;
+constexpr FormControl HeadingRow(PrefControl c, std::string_view name, int top) {
+    return Row(c, name, FormKind::Heading, {120, top, 3360, kTextRowHeight}, kNarrowFont);
+}
+constexpr FormControl TextBoxRow(PrefControl c, std::string_view name, int top, int limit) {
+    return Row(c, name, FormKind::TextBox, {120, top, 3360, kTextRowHeight}, kNarrowFont, limit);
+}
+
+// The rows from top to bottom; each starts where the one above it ends.
+constexpr int kChecksTop = 120;
+constexpr int kKeysTop = kChecksTop + 5 * kCheckHeight;
+constexpr int kBackspaceTop = kKeysTop + kTallCheckHeight;
+constexpr int kF12TitleTop = kBackspaceTop + kTallCheckHeight + 60;
+constexpr int kF12Top = kF12TitleTop + kTextRowHeight + 15;
+constexpr int kProgramsTitleTop = kF12Top + kTextRowHeight + 60;
+constexpr int kProgramsTop = kProgramsTitleTop + kTextRowHeight + 15;
+constexpr int kButtonsTop = kProgramsTop + kTextRowHeight + 105;  // shaBotones
+constexpr int kHelpTop = kButtonsTop + 1050;                      // fraOpc
+constexpr int kHelpHeight = 1845;
+constexpr int kClientHeight = kHelpTop + kHelpHeight + 120;
+
 constexpr FormControl GlyphRow(PrefControl c, std::string_view name, int left,
                                std::string_view glyph, FontDef font, SymbolFont symbol,
                                int picture) {
-    FormControl row = Row(c, name, FormKind::GlyphButton, {left, 3330, 840, 780}, font);
+    FormControl row = Row(c, name, FormKind::GlyphButton, {left, kButtonsTop + 90, 840, 780}, font);
     row.caption = glyph;
     row.symbol = symbol;
     row.glyphPicture = picture;
@@ -55,27 +81,33 @@ constexpr FormControl GlyphRow(PrefControl c, std::string_view name, int left,
 }
 
 constexpr FormControl kControls[] = {
-    CheckBoxRow(PrefControl::chkWin, "chkWin", 120),
-    CheckBoxRow(PrefControl::chkMini, "chkMini", 570),
-    CheckBoxRow(PrefControl::chkCie, "chkCie", 1020),
-    CheckBoxRow(PrefControl::chkAdver, "chkAdver", 1470),
-    CheckBoxRow(PrefControl::chkOcultar, "chkOcultar", 1920),
-    Row(PrefControl::txtTitle, "txtTitle", FormKind::Heading, {120, 2430, 3360, 345}, kNarrowFont),
-    Row(PrefControl::txtF12, "txtF12", FormKind::TextBox, {120, 2790, 3360, 345}, kNarrowFont,
-        static_cast<int>(kAutoTextLimit)),
+    CheckBoxRow(PrefControl::chkWin, "chkWin", kChecksTop),
+    CheckBoxRow(PrefControl::chkMini, "chkMini", kChecksTop + kCheckHeight),
+    CheckBoxRow(PrefControl::chkCie, "chkCie", kChecksTop + 2 * kCheckHeight),
+    CheckBoxRow(PrefControl::chkAdver, "chkAdver", kChecksTop + 3 * kCheckHeight),
+    CheckBoxRow(PrefControl::chkOcultar, "chkOcultar", kChecksTop + 4 * kCheckHeight),
+    CheckBoxRow(PrefControl::chkKeys, "chkKeys", kKeysTop, kTallCheckHeight),
+    CheckBoxRow(PrefControl::chkBackspace, "chkBackspace", kBackspaceTop, kTallCheckHeight),
+    HeadingRow(PrefControl::txtTitle, "txtTitle", kF12TitleTop),
+    TextBoxRow(PrefControl::txtF12, "txtF12", kF12Top, static_cast<int>(kAutoTextLimit)),
+    HeadingRow(PrefControl::txtProgramsTitle, "txtProgramsTitle", kProgramsTitleTop),
+    TextBoxRow(PrefControl::txtPrograms, "txtPrograms", kProgramsTop,
+               static_cast<int>(kProgramListLimit)),
     GlyphRow(PrefControl::lblGuardar, "lblGuardar", 420, "<", kSaveGlyph, SymbolFont::Wingdings,
              IDI_GLYPH_SAVE),
     GlyphRow(PrefControl::lblLang, "lblLang", 1380, "_", kLanguageGlyph, SymbolFont::Webdings,
              IDI_GLYPH_LANGUAGE),
     GlyphRow(PrefControl::lblCerrar, "lblCerrar", 2340, "r", kCloseGlyph, SymbolFont::Webdings,
              IDI_GLYPH_CLOSE),
-    Row(PrefControl::lblAyuda, "lblAyuda", FormKind::HelpLabel, {240, 4380, 3120, 1440}, kHelpFont),
+    Row(PrefControl::lblAyuda, "lblAyuda", FormKind::HelpLabel,
+        {240, kHelpTop + 90, 3120, kHelpHeight - 165}, kHelpFont),
 };
-constexpr RectTwips kShaBotones[] = {{240, 3240, 3120, 960}};
-constexpr RectTwips kFraOpc[] = {{120, 4290, 3360, 1605}};
+constexpr RectTwips kShaBotones[] = {{240, kButtonsTop, 3120, 960}};
+constexpr RectTwips kFraOpc[] = {{120, kHelpTop, 3360, kHelpHeight}};
 constexpr UINT_PTR kTmrMouse = 1;
 
-constexpr FormLook kLook{L"VexaglyphPreferencias", 3600, 6015, kControls, kShaBotones, kFraOpc};
+constexpr FormLook kLook{
+    L"VexaglyphPreferencias", 3600, kClientHeight, kControls, kShaBotones, kFraOpc};
 
 class PreferencesWindow final : public FormWindow, private PreferencesForm {
   public:
@@ -154,9 +186,13 @@ class PreferencesWindow final : public FormWindow, private PreferencesForm {
                      StringCatalog::LoadMessage(PreferencesHoverMessage(under)));
     }
 
-    bool AcceptsChar(int, char32_t c) override { return IsAutoTextChar(c); }
-    std::u32string FilterPaste(int, std::u32string_view text, std::size_t room) override {
-        return FilterAutoTextPaste(text, room);
+    // The F12 text is typed through the key-sequence notation; the programs are file names.
+    bool AcceptsChar(int id, char32_t c) override {
+        return id == Id(PrefControl::txtPrograms) ? IsProgramListChar(c) : IsAutoTextChar(c);
+    }
+    std::u32string FilterPaste(int id, std::u32string_view text, std::size_t room) override {
+        return id == Id(PrefControl::txtPrograms) ? FilterProgramListPaste(text, room)
+                                                  : FilterAutoTextPaste(text, room);
     }
 
     SecondaryWindowContext context_;

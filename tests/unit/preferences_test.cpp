@@ -51,26 +51,68 @@ TEST(AutoTextFilter, APasteKeepsTheAcceptedCharactersUpToTheRoomLeft) {
     EXPECT_EQ(FilterAutoTextPaste(long_, kPersonalTextLimit).size(), 25u);
 }
 
+// The programs box takes file names and paths: everything printable but what no file name holds.
+TEST(ProgramListFilter, TakesFileNamesAndPathsButNotTheSignsNoFileNameHolds) {
+    const struct {
+        char32_t c;
+        bool accepted;
+    } cases[] = {
+        {U'*', false}, {U'?', false},     {U'"', false},     {U'<', false}, {U'>', false},
+        {U'|', false}, {9, false},        {10, false},       {13, false},   {0, false},
+        {127, false},  {0x85, false},     {8, true},         {U' ', true},  {U';', true},
+        {U',', true},  {U'.', true},      {U'\\', true},     {U'/', true},  {U':', true},
+        {U'%', true},  {U'(', true},      {U'+', true},      {U'{', true},  {U'~', true},
+        {U'_', true},  {U'\u00e9', true}, {U'\u4e2d', true}, {U'A', true},  {U'9', true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsProgramListChar(c.c), c.accepted) << static_cast<unsigned>(c.c);
+}
+
+TEST(ProgramListFilter, APastedListOneNameALineBecomesOneLine) {
+    const struct {
+        std::u32string_view pasted;
+        std::size_t room;
+        std::u32string_view kept;
+    } cases[] = {
+        {U"game.exe\r\ncmd.exe\r\n", 100, U"game.exe; cmd.exe"},
+        {U"\n\ngame.exe\n\n\ncmd.exe", 100, U"game.exe; cmd.exe"},
+        {U"C:\\Games\\my game.exe\tx.exe", 100, U"C:\\Games\\my game.exe x.exe"},
+        {U"a*b?c\"d<e>f|g.exe", 100, U"abcdefg.exe"},
+        {U"\u00e9t\u00e9.exe\b", 100, U"\u00e9t\u00e9.exe"},
+        {U"game.exe\ncmd.exe", 10, U"game.exe; "},
+        {U"game.exe", 0, U""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FilterProgramListPaste(c.pasted, c.room), c.kept);
+    const std::u32string long_(2000, U'w');
+    EXPECT_EQ(FilterProgramListPaste(long_, kProgramListLimit).size(), 1000u);
+}
+
 // ---- Load -------------------------------------------------------------------------------------
 
 TEST(PreferencesLoad, DefaultsThenStoredValuesWithAnyNonZeroChecked) {
     MemorySettingsStore store;
     PreferencesValues v = ReadPreferences(store);
-    EXPECT_EQ((std::vector<int>{v.startWin, v.startMinimized, v.noClose, v.askClose, v.hideWin}),
-              (std::vector<int>{0, 0, 0, 1, 0}));
+    const auto boxes = [](const PreferencesValues& p) {
+        return std::vector<int>{p.startWin, p.startMinimized, p.noClose,     p.askClose,
+                                p.hideWin,  p.typeAsKeys,     p.oneBackspace};
+    };
+    EXPECT_EQ(boxes(v), (std::vector<int>{0, 0, 0, 1, 0, 1, 0}));
     EXPECT_EQ(v.f12, kDefaultAutoText);
+    EXPECT_EQ(v.noRetypePrograms, "");
 
-    store.values = {{"StartWin", "1"}, {"StartMinimized", "2"}, {"NoClose", "-1"},
-                    {"AskClose", "0"}, {"HideWin", " 1 "},      {"F12", ""}};
+    store.values = {{"StartWin", "1"},   {"StartMinimized", "2"}, {"NoClose", "-1"},
+                    {"AskClose", "0"},   {"HideWin", " 1 "},      {"F12", ""},
+                    {"TypeAsKeys", "0"}, {"OneBackspace", "7"},   {"NoRetypePrograms", "a.exe"}};
     v = ReadPreferences(store);
-    EXPECT_EQ((std::vector<int>{v.startWin, v.startMinimized, v.noClose, v.askClose, v.hideWin}),
-              (std::vector<int>{1, 1, 1, 0, 1}));
+    EXPECT_EQ(boxes(v), (std::vector<int>{1, 1, 1, 0, 1, 0, 1}));
     EXPECT_EQ(v.f12, "") << "an existing empty text is kept";
+    EXPECT_EQ(v.noRetypePrograms, "a.exe");
     EXPECT_EQ(store.writes, 0);
 }
 
 TEST(PreferencesLoad, ATextThatIsNoNumberIsAnErrorNamingItsKey) {
-    for (const char* key : {"StartWin", "StartMinimized", "NoClose", "AskClose", "HideWin"}) {
+    for (const char* key : {"StartWin", "StartMinimized", "NoClose", "AskClose", "HideWin",
+                            "TypeAsKeys", "OneBackspace"}) {
         MemorySettingsStore store;
         store.values[key] = "yes";
         try {
@@ -82,13 +124,16 @@ TEST(PreferencesLoad, ATextThatIsNoNumberIsAnErrorNamingItsKey) {
                       std::string::npos);
         }
     }
-    RecordingStore store;
-    store.unreadable = {"F12"};
-    try {
-        ReadPreferences(store);
-        ADD_FAILURE();
-    } catch (const AppError& e) {
-        EXPECT_NE(std::string(e.what()).find("\"F12\""), std::string::npos) << e.what();
+    for (const char* key : {"F12", "NoRetypePrograms"}) {
+        RecordingStore store;
+        store.unreadable = {key};
+        try {
+            ReadPreferences(store);
+            ADD_FAILURE() << key;
+        } catch (const AppError& e) {
+            EXPECT_NE(std::string(e.what()).find(std::string("\"") + key + "\""), std::string::npos)
+                << e.what();
+        }
     }
 }
 
@@ -110,9 +155,10 @@ class FakeRun final : public RunRegistration {
 };
 
 const std::vector<std::string> kSaveOrder = {
-    "StartWin",       "Patch",   "Favorite", "Comma",      "TextComma", "Point",
-    "TextPoint",      "Espace",  "Vowels",   "CantVowels", "Caps",      "On",
-    "StartMinimized", "NoClose", "AskClose", "HideWin",    "F12"};
+    "StartWin", "Patch",     "Favorite",       "Comma",        "TextComma",
+    "Point",    "TextPoint", "Espace",         "Vowels",       "CantVowels",
+    "Caps",     "On",        "StartMinimized", "NoClose",      "AskClose",
+    "HideWin",  "F12",       "TypeAsKeys",     "OneBackspace", "NoRetypePrograms"};
 
 TEST(PreferencesSave, WritesEveryKeyInOrderButLanguage) {
     RecordingStore store;
@@ -129,6 +175,9 @@ TEST(PreferencesSave, WritesEveryKeyInOrderButLanguage) {
     prefs.startMinimized = 1;
     prefs.askClose = 0;
     prefs.f12 = "hi";
+    prefs.typeAsKeys = 0;
+    prefs.oneBackspace = 1;
+    prefs.noRetypePrograms = "game.exe; C:\\x\\cmd.exe";
     FakeRun run;
     EXPECT_EQ(SavePreferences(store, panel, prefs, run, "C:\\Program Files\\V\\Vexaglyph.exe",
                               "C:\\Program Files\\V"),
@@ -144,7 +193,8 @@ TEST(PreferencesSave, WritesEveryKeyInOrderButLanguage) {
                                              "1",    "2",
                                              "1",    "0",
                                              "0",    "0",
-                                             "hi"};
+                                             "hi",   "0",
+                                             "1",    "game.exe; C:\\x\\cmd.exe"};
     for (std::size_t i = 0; i < kSaveOrder.size(); ++i)
         EXPECT_EQ(store[kSaveOrder[i]], values[i]) << kSaveOrder[i];
     EXPECT_EQ(store["Language"], "7");
@@ -229,9 +279,15 @@ class PanelLoad final : public MainWindowLoadSink {
 
 TEST(PreferencesForm, EveryInputControlShowsExactlyOneKeyAndNothingElseShowsAny) {
     const std::map<PrefControl, std::string_view> expected = {
-        {PrefControl::chkWin, "StartWin"},    {PrefControl::chkMini, "StartMinimized"},
-        {PrefControl::chkCie, "NoClose"},     {PrefControl::chkAdver, "AskClose"},
-        {PrefControl::chkOcultar, "HideWin"}, {PrefControl::txtF12, "F12"},
+        {PrefControl::chkWin, "StartWin"},
+        {PrefControl::chkMini, "StartMinimized"},
+        {PrefControl::chkCie, "NoClose"},
+        {PrefControl::chkAdver, "AskClose"},
+        {PrefControl::chkOcultar, "HideWin"},
+        {PrefControl::txtF12, "F12"},
+        {PrefControl::chkKeys, "TypeAsKeys"},
+        {PrefControl::chkBackspace, "OneBackspace"},
+        {PrefControl::txtPrograms, "NoRetypePrograms"},
     };
     for (int i = 0; i < static_cast<int>(PrefControl::Count); ++i) {
         const auto control = static_cast<PrefControl>(i);
@@ -258,7 +314,8 @@ TEST(PreferencesForm, EveryInputControlShowsExactlyOneKeyAndNothingElseShowsAny)
             texts.push_back(k.form.text);
         }
         if (k.control) {
-            EXPECT_EQ(k.form.text != nullptr, *k.control == PrefControl::txtF12);
+            EXPECT_EQ(k.form.text != nullptr,
+                      *k.control == PrefControl::txtF12 || *k.control == PrefControl::txtPrograms);
         }
     }
     EXPECT_EQ(states.size() + texts.size(), expected.size());
@@ -279,11 +336,16 @@ TEST(PreferencesSave, WritesEveryKeyTheTableSavesInItsOrder) {
 // come back unchanged from the save.
 TEST(PreferencesSave, LoadedValuesComeBackUnchangedFromTheSave) {
     const std::map<std::string, std::string, std::less<>> stored = {
-        {"StartWin", "1"},       {"Patch", "C:\\V"},  {"Favorite", "9"},  {"Comma", "0"},
-        {"TextComma", "!?"},     {"Point", "2"},      {"TextPoint", "@"}, {"Espace", "1"},
-        {"Vowels", "2"},         {"CantVowels", "4"}, {"Caps", "1"},      {"On", "0"},
-        {"StartMinimized", "1"}, {"NoClose", "1"},    {"AskClose", "0"},  {"HideWin", "1"},
-        {"F12", "see you"},
+        {"StartWin", "1"},       {"Patch", "C:\\V"},
+        {"Favorite", "9"},       {"Comma", "0"},
+        {"TextComma", "!?"},     {"Point", "2"},
+        {"TextPoint", "@"},      {"Espace", "1"},
+        {"Vowels", "2"},         {"CantVowels", "4"},
+        {"Caps", "1"},           {"On", "0"},
+        {"StartMinimized", "1"}, {"NoClose", "1"},
+        {"AskClose", "0"},       {"HideWin", "1"},
+        {"F12", "see you"},      {"TypeAsKeys", "0"},
+        {"OneBackspace", "1"},   {"NoRetypePrograms", "game.exe; cmd.exe"},
     };
     ASSERT_EQ(stored.size(), kSaveOrder.size());
     for (const SettingKey& k : SettingKeys())
@@ -314,32 +376,72 @@ TEST(RunValueData, QuotesTheWholePath) {
 
 // ---- Language texts and hover help ------------------------------------------------------------
 
-TEST(PreferencesTexts, EighteenStepsWithMessagesFiftyToSixtySevenInOrder) {
+TEST(PreferencesTexts, TwentyFiveStepsCaptionsFirstThenTooltips) {
+    using C = PrefControl;
+    using P = PrefProperty;
+    const PrefTextStep expected[] = {
+        {C::Window, P::Caption, 50},
+        {C::chkWin, P::Caption, 51},
+        {C::chkMini, P::Caption, 52},
+        {C::chkCie, P::Caption, 53},
+        {C::chkAdver, P::Caption, 54},
+        {C::chkOcultar, P::Caption, 55},
+        {C::txtTitle, P::Caption, 56},
+        {C::lblAyuda, P::Caption, 57},
+        {C::chkKeys, P::Caption, 156},
+        {C::chkBackspace, P::Caption, 157},
+        {C::txtProgramsTitle, P::Caption, 158},
+        {C::chkWin, P::Tooltip, 58},
+        {C::chkMini, P::Tooltip, 59},
+        {C::chkCie, P::Tooltip, 60},
+        {C::chkAdver, P::Tooltip, 61},
+        {C::chkOcultar, P::Tooltip, 62},
+        {C::txtTitle, P::Tooltip, 63},
+        {C::txtF12, P::Tooltip, 64},
+        {C::lblGuardar, P::Tooltip, 65},
+        {C::lblLang, P::Tooltip, 66},
+        {C::lblCerrar, P::Tooltip, 67},
+        {C::chkKeys, P::Tooltip, 159},
+        {C::chkBackspace, P::Tooltip, 160},
+        {C::txtProgramsTitle, P::Tooltip, 161},
+        {C::txtPrograms, P::Tooltip, 161},
+    };
     const auto& steps = PreferencesTextSteps();
-    for (std::size_t i = 0; i < steps.size(); ++i)
-        EXPECT_EQ(steps[i].message, 50 + static_cast<int>(i));
-    EXPECT_EQ(steps[0].control, PrefControl::Window);
-    EXPECT_EQ(steps[6].control, PrefControl::txtTitle);
-    EXPECT_EQ(steps[7].control, PrefControl::lblAyuda);
-    EXPECT_EQ(steps[14].control, PrefControl::txtF12);
-    EXPECT_EQ(steps[17].control, PrefControl::lblCerrar);
-    for (std::size_t i = 0; i < steps.size(); ++i)
-        EXPECT_EQ(steps[i].property, i < 8 ? PrefProperty::Caption : PrefProperty::Tooltip) << i;
-    // Each control has at most one text per property.
+    ASSERT_EQ(steps.size(), std::size(expected));
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        EXPECT_EQ(steps[i].control, expected[i].control) << i;
+        EXPECT_EQ(steps[i].property, expected[i].property) << i;
+        EXPECT_EQ(steps[i].message, expected[i].message) << i;
+    }
+    // Each control has at most one text per property; every text exists in every language.
     std::set<std::pair<PrefControl, PrefProperty>> seen;
     for (const auto& s : steps) EXPECT_TRUE(seen.insert({s.control, s.property}).second);
-    for (int lang = 0; lang < kLanguageCount; ++lang)
-        for (int n = 50; n <= 73; ++n) EXPECT_FALSE(StringCatalog::LoadMessageOf(lang, n).empty());
+    for (int lang = 0; lang < kLanguageCount; ++lang) {
+        for (const auto& s : steps)
+            EXPECT_FALSE(StringCatalog::LoadMessageOf(lang, s.message).empty());
+        for (const auto& h : PreferencesHoverTable())
+            EXPECT_FALSE(StringCatalog::LoadMessageOf(lang, h.message).empty());
+    }
 }
 
-TEST(PreferencesHover, FiveControlsHaveTheirOwnHelpEverythingElseTheGeneralHint) {
+TEST(PreferencesHover, NineControlsHaveTheirOwnHelpEverythingElseTheGeneralHint) {
     const struct {
         std::optional<PrefControl> under;
         int message;
     } cases[] = {
-        {PrefControl::chkWin, 68},     {PrefControl::chkMini, 69},  {PrefControl::chkCie, 70},
-        {PrefControl::chkAdver, 71},   {PrefControl::txtF12, 72},   {PrefControl::chkOcultar, 73},
-        {PrefControl::lblGuardar, 73}, {PrefControl::txtTitle, 73}, {std::nullopt, 73},
+        {PrefControl::chkWin, 68},
+        {PrefControl::chkMini, 69},
+        {PrefControl::chkCie, 70},
+        {PrefControl::chkAdver, 71},
+        {PrefControl::txtF12, 72},
+        {PrefControl::chkKeys, 162},
+        {PrefControl::chkBackspace, 163},
+        {PrefControl::txtProgramsTitle, 164},
+        {PrefControl::txtPrograms, 164},
+        {PrefControl::chkOcultar, 73},
+        {PrefControl::lblGuardar, 73},
+        {PrefControl::txtTitle, 73},
+        {std::nullopt, 73},
     };
     for (const auto& c : cases) EXPECT_EQ(PreferencesHoverMessage(c.under), c.message);
     EXPECT_EQ(StringCatalog::LoadMessageOf(kEnglish, kPreferencesGeneralHint),

@@ -40,11 +40,28 @@ TEST(SettingsKeys, TableHoldsEveryKeyOnceInTheSaveOrderWithItsDefault) {
     std::set<std::string_view> names;
     for (const auto& k : SettingKeys()) EXPECT_TRUE(names.insert(k.name).second) << k.name;
     // Preferences save order, then the language window's key and the one no window writes.
-    const std::string_view order[] = {
-        "StartWin", "Patch",     "Favorite",       "Comma",         "TextComma",
-        "Point",    "TextPoint", "Espace",         "Vowels",        "CantVowels",
-        "Caps",     "On",        "StartMinimized", "NoClose",       "AskClose",
-        "HideWin",  "F12",       "Language",       "GuardPasswords"};
+    const std::string_view order[] = {"StartWin",
+                                      "Patch",
+                                      "Favorite",
+                                      "Comma",
+                                      "TextComma",
+                                      "Point",
+                                      "TextPoint",
+                                      "Espace",
+                                      "Vowels",
+                                      "CantVowels",
+                                      "Caps",
+                                      "On",
+                                      "StartMinimized",
+                                      "NoClose",
+                                      "AskClose",
+                                      "HideWin",
+                                      "F12",
+                                      "TypeAsKeys",
+                                      "OneBackspace",
+                                      "NoRetypePrograms",
+                                      "Language",
+                                      "GuardPasswords"};
     ASSERT_EQ(SettingKeys().size(), std::size(order));
     for (std::size_t i = 0; i < std::size(order); ++i) EXPECT_EQ(SettingKeys()[i].name, order[i]);
     for (const auto& k : SettingKeys())
@@ -157,9 +174,9 @@ TEST(SettingsKeys, FirstRunWorksFromTheDefaultsAndWritesNothing) {
     const struct {
         const char* key;
         int checkBox;
-    } boxes[] = {{"On", 1},      {"Comma", 1},  {"Point", 1},          {"Espace", 0},
-                 {"Vowels", 0},  {"Caps", 0},   {"StartMinimized", 0}, {"StartWin", 0},
-                 {"NoClose", 0}, {"HideWin", 0}};
+    } boxes[] = {{"On", 1},      {"Comma", 1},   {"Point", 1},          {"Espace", 0},
+                 {"Vowels", 0},  {"Caps", 0},    {"StartMinimized", 0}, {"StartWin", 0},
+                 {"NoClose", 0}, {"HideWin", 0}, {"TypeAsKeys", 1},     {"OneBackspace", 0}};
     for (const auto& b : boxes) {
         EXPECT_EQ(DefaultCheckBox(b.key), b.checkBox) << b.key;
         EXPECT_EQ(ReadCheckBoxSetting(store, b.key, DefaultCheckBox(b.key)), b.checkBox) << b.key;
@@ -173,6 +190,9 @@ TEST(SettingsKeys, FirstRunWorksFromTheDefaultsAndWritesNothing) {
     EXPECT_FALSE(ReadFlagSetting(store, "AskClose", false));
 
     EXPECT_EQ(ReadAutoTextSetting(store), kDefaultAutoText);
+    // Keys typed as keys, Backspace as itself, every program retyped.
+    EXPECT_EQ(ReadKeyboardPreferences(store, {}), KeyboardPreferences{});
+    EXPECT_EQ(DefaultOf("NoRetypePrograms"), "");
     EXPECT_EQ(ReadLanguageSetting(store), -1);
     EXPECT_TRUE(ReadGuardPasswordsSetting(store));
     for (const auto& letter : ReadPersonalAlphabet(store)) EXPECT_EQ(letter, kPersonalPlaceholder);
@@ -380,6 +400,57 @@ TEST(SettingKeys, TheReadmeNamesEveryStoredKey) {
     for (const std::string& name : names)
         EXPECT_NE(section.find("`" + name + "`"), std::string::npos) << name;
 #endif
+}
+
+// The keyboard's preferences follow the preferences window: a flag is on unless it is 0; what
+// cannot be used keeps the value the keyboard had, each value on its own.
+TEST(KeyboardPreferences, FlagsAreOnUnlessZeroAndABadValueKeepsWhatTheKeyboardHad) {
+    KeyboardPreferences had;
+    had.autoText = "before";
+    had.typeAsKeys = false;
+    had.oneBackspace = true;
+    had.noRetypePrograms = "old.exe";
+    const struct {
+        const char* stored;
+        std::optional<bool> on;  // nullopt: kept as it was
+    } cases[] = {
+        {"1", true},    {"0", false},        {"2", true},        {"-1", true},
+        {" 0 ", false}, {"x", std::nullopt}, {"", std::nullopt}, {"1.0", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.stored + "\"");
+        MemorySettingsStore store;
+        store.values = {{"TypeAsKeys", c.stored},
+                        {"OneBackspace", c.stored},
+                        {"F12", "new"},
+                        {"NoRetypePrograms", "game.exe; cmd.exe"}};
+        const KeyboardPreferences read = ReadKeyboardPreferences(store, had);
+        EXPECT_EQ(read.typeAsKeys, c.on.value_or(had.typeAsKeys));
+        EXPECT_EQ(read.oneBackspace, c.on.value_or(had.oneBackspace));
+        EXPECT_EQ(read.autoText, "new") << "the good values are read all the same";
+        EXPECT_EQ(read.noRetypePrograms, "game.exe; cmd.exe");
+        EXPECT_EQ(store.writes, 0);
+    }
+    // A store that cannot read one value: that value stays, the others are read.
+    for (const char* key : {"F12", "TypeAsKeys", "OneBackspace", "NoRetypePrograms"}) {
+        SCOPED_TRACE(key);
+        test::RecordingStore store;
+        store.memory.values = {{"TypeAsKeys", "1"},
+                               {"OneBackspace", "0"},
+                               {"F12", "new"},
+                               {"NoRetypePrograms", "a.exe"}};
+        store.unreadable = {key};
+        const KeyboardPreferences read = ReadKeyboardPreferences(store, had);
+        EXPECT_EQ(read.autoText, std::string(key) == "F12" ? "before" : "new");
+        EXPECT_EQ(read.typeAsKeys, std::string(key) == "TypeAsKeys" ? false : true);
+        EXPECT_EQ(read.oneBackspace, std::string(key) == "OneBackspace" ? true : false);
+        EXPECT_EQ(read.noRetypePrograms,
+                  std::string(key) == "NoRetypePrograms" ? "old.exe" : "a.exe");
+    }
+    // An empty list stored is a list with nothing in it, not a missing one.
+    MemorySettingsStore cleared;
+    cleared.values["NoRetypePrograms"] = "";
+    EXPECT_EQ(ReadKeyboardPreferences(cleared, had).noRetypePrograms, "");
 }
 
 }  // namespace

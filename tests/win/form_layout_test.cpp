@@ -60,9 +60,11 @@ std::vector<Text> TextsOf(int language) {
         if (step.control != PrefControl::Window && step.property == PrefProperty::Caption)
             texts.push_back(
                 {control(step.control), StringCatalog::LoadMessageOf(language, step.message)});
-    for (int hover = 68; hover <= 73; ++hover)
-        texts.push_back(
-            {control(PrefControl::lblAyuda), StringCatalog::LoadMessageOf(language, hover)});
+    for (const PrefHoverRow& hover : PreferencesHoverTable())
+        texts.push_back({control(PrefControl::lblAyuda),
+                         StringCatalog::LoadMessageOf(language, hover.message)});
+    texts.push_back({control(PrefControl::lblAyuda),
+                     StringCatalog::LoadMessageOf(language, kPreferencesGeneralHint)});
     const FormLook& languages = LanguageLook();
     for (const LanguageRow& row : LanguageTable())
         texts.push_back(
@@ -146,11 +148,12 @@ TEST(FormLayout, EveryPreferencesKeyIsShownByAControlOfItsKind) {
         EXPECT_EQ(c.id, static_cast<int>(id)) << key.name;
         EXPECT_EQ(c.kind, key.form.state ? FormKind::CheckBox : FormKind::TextBox) << key.name;
     }
-    EXPECT_EQ(bound, 6);
+    EXPECT_EQ(bound, 9);
     // The rows stand in PrefControl's order, which the texts and the hover help name them by.
-    const std::string_view names[] = {"chkWin",     "chkMini",   "chkCie",  "chkAdver",
-                                      "chkOcultar", "txtTitle",  "txtF12",  "lblGuardar",
-                                      "lblLang",    "lblCerrar", "lblAyuda"};
+    const std::string_view names[] = {
+        "chkWin",      "chkMini",      "chkCie",   "chkAdver",  "chkOcultar",
+        "chkKeys",     "chkBackspace", "txtTitle", "txtF12",    "txtProgramsTitle",
+        "txtPrograms", "lblGuardar",   "lblLang",  "lblCerrar", "lblAyuda"};
     ASSERT_EQ(preferences.controls.size(), std::size(names));
     for (std::size_t i = 0; i < std::size(names); ++i)
         EXPECT_EQ(preferences.controls[i].name, names[i]);

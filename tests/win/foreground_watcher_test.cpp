@@ -1,0 +1,74 @@
+// The watch on the window in front: a change of the foreground window reaches the watching
+// window as its message (from the system's report, or from the watch's own asking where the
+// system reports nothing, as under Wine), and a window's program is named by its executable.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+#include "foreground_watcher.h"
+#include "win_util.h"
+
+namespace vx::win {
+namespace {
+
+constexpr UINT kChanged = WM_APP + 50;
+
+OwnedWindow MakeWindow(const wchar_t* title, int left) {
+    return OwnedWindow(CreateWindowExW(0, L"STATIC", title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, left,
+                                       40, 200, 120, nullptr, nullptr, nullptr, nullptr));
+}
+
+// Runs the thread's messages until `window` is sent kChanged (true) or `seconds` pass.
+bool ToldWithin(HWND window, double seconds) {
+    const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(seconds * 1000);
+    while (GetTickCount64() < end) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.hwnd == window && msg.message == kChanged) return true;
+            DispatchMessageW(&msg);
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    }
+    return false;
+}
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+TEST(ForegroundWatcher, ANewWindowInFrontIsToldAndItsProgramNamed) {
+    OwnedWindow watching = MakeWindow(L"watching", 40);
+    OwnedWindow other = MakeWindow(L"other", 300);
+    if (!watching || !other) GTEST_SKIP() << "no window can be created here (no display?)";
+    SetForegroundWindow(watching.Get());
+
+    ForegroundWatcher watcher;
+    ASSERT_TRUE(watcher.Start(watching.Get(), kChanged));
+    watcher.SetNeeded(true);
+    ForegroundWatcher second;
+    EXPECT_FALSE(second.Start(watching.Get(), kChanged)) << "one watcher at a time";
+
+    // Each change of the window in front is told, in both directions (a loaded machine may take
+    // seconds to deliver).
+    for (HWND front : {other.Get(), watching.Get(), other.Get()}) {
+        SetForegroundWindow(front);
+        EXPECT_TRUE(ToldWithin(watching.Get(), 30)) << "no word of the change";
+        EXPECT_EQ(GetForegroundWindow(), front);
+    }
+
+    const std::string program = Lower(ProgramOfWindow(other.Get()));
+    EXPECT_TRUE(program.ends_with("\\vx_win_tests.exe")) << program;
+    EXPECT_EQ(ProgramOfWindow(nullptr), "");
+    watcher.Stop();
+    EXPECT_FALSE(watcher.Watching());
+    EXPECT_TRUE(second.Start(watching.Get(), kChanged)) << "free again once stopped";
+}
+
+}  // namespace
+}  // namespace vx::win
