@@ -43,6 +43,9 @@
 //                            U+XXXX when not printable ASCII),
 //                            "enter"/"exit" for the menu loop, "popup:NAME" for a menu opened
 //   endmenu                  ends a menu loop under way (a menu open, the menu bar selected)
+//   keylog                   answers the virtual keys of the WM_KEYDOWN messages its two boxes
+//                            got since the last keylog, in decimal, space-separated (231 is
+//                            VK_PACKET: a character sent as a character, not as a key)
 // Listing lines, tab-separated, texts with \t, \n and \\ escaped:
 //   F <foreground hwnd> <focus-owner hwnd>
 //   W hwnd pid exe class visible iconic left top right bottom style exstyle owner title
@@ -77,6 +80,7 @@ DWORD g_lastDumpTick = 0;
 constexpr DWORD kBusyDumpMs = 250;  // while keys pour in, the timer waits: dump this often
 HMENU g_menuBar = nullptr;          // set while "menu on"
 std::string g_menuLog;              // see "menulog"
+std::string g_keyLog;               // see "keylog"
 const char* const kMenuNames[] = {"File", "Edit", "View"};
 constexpr UINT kCommandMessage = WM_APP + 1;  // wParam: const std::string* command; returns a
                                               // std::string* answer the sender deletes
@@ -475,6 +479,11 @@ std::string Execute(const std::string& command) {
         log.swap(g_menuLog);
         return log;
     }
+    if (verb == "keylog") {
+        std::string log;
+        log.swap(g_keyLog);
+        return log;
+    }
     if (verb == "endmenu") {
         EndMenu();
         return "ok";
@@ -510,7 +519,7 @@ bool NeedsWindowThread(const std::string& command) {
     const std::vector<std::string> w = Words(command.substr(0, command.find('\n')));
     if (w.empty()) return false;
     for (const char* verb : {"clear", "focus", "focuspw", "readpw", "clearpw", "clip", "getclip",
-                             "menu", "menulog", "endmenu"})
+                             "menu", "menulog", "endmenu", "keylog"})
         if (w[0] == verb) return true;
     return false;
 }
@@ -645,6 +654,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR cmdLine, int) {
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
         if (msg.message == WM_SYSCHAR) NoteSysChar(msg.wParam);
+        if (msg.message == WM_KEYDOWN && (msg.hwnd == g_edit || msg.hwnd == g_password) &&
+            g_keyLog.size() < 1000000)
+            g_keyLog += (g_keyLog.empty() ? "" : " ") + Num(static_cast<long long>(msg.wParam));
         if (!g_menuBar && IsMenuKey(msg)) continue;
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
