@@ -31,6 +31,8 @@ constexpr DWORD kStopWaitMs = 1000;
 
 std::atomic<bool> g_excludedFocus = false;  // set by the windows' thread
 std::atomic<bool> g_ownWindowsPass = true;
+// From the moment a chunk is let go (the focus was elsewhere) until the system has taken it.
+std::atomic<bool> g_sending = false;
 std::uint64_t g_clicks = 0;  // mouse buttons pressed (keyboard thread only)
 
 // Counts the mouse buttons pressed, for the Backspace that takes back a retyped key: a click may
@@ -132,7 +134,11 @@ class SystemKeyPlatform final : public KeyPlatform {
         else
             mouseHook_.Reset();
     }
-    bool HoldOutput() override { return FocusInOwnWindow(); }
+    bool HoldOutput() override {
+        const bool hold = FocusInOwnWindow();
+        g_sending = !hold;  // a chunk goes now
+        return hold;
+    }
     bool FocusInOwnWindow() override {
         if (!g_ownWindowsPass.load()) return false;
         const HWND front = GetForegroundWindow();
@@ -448,6 +454,12 @@ void SetKeyHookObserver(KeyHookObserver observer) noexcept {
 
 bool IsKeyOutputBusy() noexcept {
     return g_thread && g_thread->busy.load();
+}
+
+// Called by the windows' thread after it has taken the foreground for a window or menu of its
+// own: a chunk already let go finishes first; every later one waits while the focus stays ours.
+void SettleKeyOutput() noexcept {
+    for (int i = 0; i < 100 && g_sending.load(); ++i) Sleep(5);
 }
 
 void SetOwnWindowsPassKeys(bool pass) noexcept {

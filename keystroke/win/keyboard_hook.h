@@ -54,6 +54,11 @@ std::uint64_t LateKeyCount() noexcept;
 // thread when the focus changes, read by the keyboard thread at every key.
 void SetFocusInExcludedProgram(bool excluded) noexcept;
 
+// Output waits while the focus is in one of the program's own windows; a chunk let go just before
+// the focus came is finished first. The windows' thread calls this after taking the foreground
+// for a menu of its own (at most half a second), so that none of that chunk lands in the menu.
+void SettleKeyOutput() noexcept;
+
 // Measuring aid: the program's own windows get keys as typed (true, the default); a bench that
 // types into a box of its own turns that off.
 void SetOwnWindowsPassKeys(bool pass) noexcept;

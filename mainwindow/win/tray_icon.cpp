@@ -3,6 +3,7 @@
 #include <cwchar>
 #include <iterator>
 
+#include "keyboard_hook.h"
 #include "main_window.h"
 #include "modal_loops.h"
 #include "modal_window.h"
@@ -97,6 +98,8 @@ void TrayMenu::Track(HWND window) const {
     // Without the foreground the menu would stay open when the user clicks elsewhere. A modal
     // window open over the main window keeps it (and stays in front of the main window).
     ForegroundForInput(window);
+    // Output under way (a long Pause) stops at the end of its chunk: none of it into the menu.
+    SettleKeyOutput();
     // The menu runs a loop of its own, counted as every nested loop is: a close decided meanwhile
     // (the Task Manager's, the session's end) destroys the window only once the menu has returned.
     EnterModalLoop();
