@@ -154,6 +154,7 @@ class OutputQueue {
         std::uint32_t at;
     };
     void Wake(bool afterChunk);
+    bool QueueProbe();
     void MakeMoreText(Batch& b);
     void CountMade(const std::vector<KeyRecord>& records, std::size_t from) noexcept;
     void Recount() noexcept;
