@@ -404,8 +404,7 @@ void MainWindow::OnTrayNotify(LPARAM lp) {
 LRESULT MainWindow::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == taskbarCreated_ && taskbarCreated_ != 0) {
         // Explorer restarted: without the icon a hidden window could not be reached. Added anew
-        // through the normal refresh: the icon handle of the last addition may be gone (a DPI
-        // change reloads the icons).
+        // through the normal refresh, which shows the state as it stands now.
         if (tray_.Shown()) {
             tray_.ForgetShown();
             RefreshTrayIcon();
