@@ -56,7 +56,7 @@ constexpr std::array<SettingKey, 22> kKeys{{
     PrefsBox("HideWin", "0", &Prefs::hideWin, C::chkOcultar),
     PrefsText("F12", kDefaultAutoText, &Prefs::f12, C::txtF12),
     // What the keyboard does with the output: read by the windows' thread after every save.
-    PrefsBox("TypeAsKeys", "1", &Prefs::typeAsKeys, C::chkKeys),
+    PrefsBox("TypeAsKeys", "0", &Prefs::typeAsKeys, C::chkKeys),
     PrefsBox("OneBackspace", "0", &Prefs::oneBackspace, C::chkBackspace),
     PrefsText("NoRetypePrograms", "", &Prefs::noRetypePrograms, C::txtPrograms),
     {"Language", K::Number, "-1", -kAny - 1, kAny},  // written by the language window only

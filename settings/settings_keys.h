@@ -141,7 +141,7 @@ std::string ReadAutoTextSetting(SettingsStore& store);
 // What the keyboard follows of the stored preferences, kept by the windows' thread between saves.
 struct KeyboardPreferences {
     std::string autoText = kDefaultAutoText;  // F12
-    bool typeAsKeys = true;                   // TypeAsKeys
+    bool typeAsKeys = false;                  // TypeAsKeys
     bool oneBackspace = false;                // OneBackspace
     std::string noRetypePrograms;             // NoRetypePrograms, as the user wrote it
     bool operator==(const KeyboardPreferences&) const = default;

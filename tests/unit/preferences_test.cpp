@@ -96,7 +96,7 @@ TEST(PreferencesLoad, DefaultsThenStoredValuesWithAnyNonZeroChecked) {
         return std::vector<int>{p.startWin, p.startMinimized, p.noClose,     p.askClose,
                                 p.hideWin,  p.typeAsKeys,     p.oneBackspace};
     };
-    EXPECT_EQ(boxes(v), (std::vector<int>{0, 0, 0, 1, 0, 1, 0}));
+    EXPECT_EQ(boxes(v), (std::vector<int>{0, 0, 0, 1, 0, 0, 0}));
     EXPECT_EQ(v.f12, kDefaultAutoText);
     EXPECT_EQ(v.noRetypePrograms, "");
 
@@ -344,7 +344,7 @@ TEST(PreferencesSave, LoadedValuesComeBackUnchangedFromTheSave) {
         {"Caps", "1"},           {"On", "0"},
         {"StartMinimized", "1"}, {"NoClose", "1"},
         {"AskClose", "0"},       {"HideWin", "1"},
-        {"F12", "see you"},      {"TypeAsKeys", "0"},
+        {"F12", "see you"},      {"TypeAsKeys", "1"},
         {"OneBackspace", "1"},   {"NoRetypePrograms", "game.exe; cmd.exe"},
     };
     ASSERT_EQ(stored.size(), kSaveOrder.size());

@@ -176,7 +176,7 @@ TEST(SettingsKeys, FirstRunWorksFromTheDefaultsAndWritesNothing) {
         int checkBox;
     } boxes[] = {{"On", 1},      {"Comma", 1},   {"Point", 1},          {"Espace", 0},
                  {"Vowels", 0},  {"Caps", 0},    {"StartMinimized", 0}, {"StartWin", 0},
-                 {"NoClose", 0}, {"HideWin", 0}, {"TypeAsKeys", 1},     {"OneBackspace", 0}};
+                 {"NoClose", 0}, {"HideWin", 0}, {"TypeAsKeys", 0},     {"OneBackspace", 0}};
     for (const auto& b : boxes) {
         EXPECT_EQ(DefaultCheckBox(b.key), b.checkBox) << b.key;
         EXPECT_EQ(ReadCheckBoxSetting(store, b.key, DefaultCheckBox(b.key)), b.checkBox) << b.key;
