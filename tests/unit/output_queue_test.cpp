@@ -535,3 +535,27 @@ TEST_P(OutputQueueTest, ALongTextIsMadeAsItGoesAndStopOutputDropsTheRest) {
 
 }  // namespace
 }  // namespace vx
+
+namespace vx {
+namespace {
+
+// Another program's hook drops the release of a Shift of ours: the key would stay down for every
+// program. The lost release is owed and sent again; Shift ends up.
+TEST_P(OutputQueueTest, ALostReleaseOfAModifierIsSentAgain) {
+    QueueRig rig(GetParam());
+    bool dropped = false;
+    rig.platform.dropInjected = [&](const KeyRecord& r) {
+        if (!dropped && r.vk == vk::kShift && r.Up()) return dropped = true;
+        return false;
+    };
+    rig.queue.Enqueue(BuildRecords(ToKeyStrokes(ParseKeySequence("+a b")), rig.platform.layout));
+    rig.Run();
+    rig.platform.now += OutputQueue::kReturnLimitMs + 1;
+    rig.queue.ExpireLost();
+    while (rig.platform.FireRetry()) rig.Run();
+    EXPECT_TRUE(dropped);
+    EXPECT_FALSE(rig.platform.keyDown[vk::kShift]) << "Shift left down";
+}
+
+}  // namespace
+}  // namespace vx
