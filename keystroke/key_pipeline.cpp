@@ -184,7 +184,7 @@ bool KeyPipeline::Process(const KeyEvent& event, bool swallowed) noexcept {
         if (!consumed && replay) {
             // Windows adds a left Ctrl of its own (scan 0x21D) before every AltGr, also before
             // one typed again: typed again itself, it would be a real Ctrl that stays down.
-            if (!(CountedKey(event.vkCode) == vk::kControl && event.scanCode == kAltGrCtrlScan))
+            if (!(key == vk::kControl && event.scanCode == kAltGrCtrlScan))
                 output_.EnqueueReplay(event, mark);
             consumed = true;
         }

@@ -162,6 +162,7 @@ class OutputQueue {
     void LoseFront(std::size_t n) noexcept;
     void NoteAccepted(std::span<const KeyRecord> records,
                       std::span<const std::uint8_t> replay) noexcept;
+    std::vector<KeyRecord> ReleaseOutputModifiers();
     void OweReleases(const std::vector<KeyRecord>& droppedReplays) noexcept;
     bool SendOwed() noexcept;
     std::size_t SendMarked(std::span<KeyRecord> records, std::span<const std::uint8_t> probe,
@@ -180,7 +181,6 @@ class OutputQueue {
     std::uint16_t count_[256] = {};  // pending records per counted key
     bool lastDown_[256] = {};        // the state the latest pending record leaves
     bool outputDown_[256] = {};      // modifiers our own output pressed and has not released
-    bool replayDown_[256] = {};      // modifiers typed again down and not yet typed again up
     bool othersDown_[256] = {};      // modifiers other programs' injected keys hold down
     std::vector<KeyRecord> owed_;    // releases the system refused, sent when it accepts again
     bool swallowed_ = false;

@@ -99,6 +99,14 @@ Simulator::Simulator(System system, std::uint32_t startTick, TransformMode mode)
 
 Simulator::~Simulator() = default;
 
+// The script's next item: the earliest, in the order given among those at the same time.
+std::vector<Simulator::Scheduled>::iterator Simulator::NextScheduled() {
+    return std::min_element(script_.begin(), script_.end(),
+                            [](const Scheduled& a, const Scheduled& b) {
+                                return a.at != b.at ? a.at < b.at : a.order < b.order;
+                            });
+}
+
 void Simulator::Schedule(std::uint32_t at, std::function<void()> run) {
     script_.push_back({at, order_++, std::move(run)});
 }
@@ -244,10 +252,7 @@ void Simulator::RunWork(std::function<void()> work, std::uint32_t ms) {
         std::uint32_t previousGiveUp = 0;
         std::deque<InputEvent> waiting;
         for (;;) {
-            auto next = std::min_element(script_.begin(), script_.end(),
-                                         [](const Scheduled& a, const Scheduled& b) {
-                                             return a.at != b.at ? a.at < b.at : a.order < b.order;
-                                         });
+            auto next = NextScheduled();
             if (next == script_.end() || next->at > end) break;
             now_ = std::max(now_, next->at);
             const std::function<void()> run = std::move(next->run);
@@ -304,10 +309,7 @@ std::size_t Simulator::Send(std::span<const KeyRecord> records, std::uint32_t& e
         Process(e);
         ++now_;
         for (;;) {
-            auto next = std::min_element(script_.begin(), script_.end(),
-                                         [](const Scheduled& a, const Scheduled& b) {
-                                             return a.at != b.at ? a.at < b.at : a.order < b.order;
-                                         });
+            auto next = NextScheduled();
             if (next == script_.end() || next->at > now_) break;
             const std::function<void()> run = std::move(next->run);
             script_.erase(next);
@@ -348,10 +350,7 @@ bool Simulator::TakeOneStep() {
 void Simulator::Run() {
     for (int guard = 0; guard < 10'000'000; ++guard) {
         if (TakeOneStep()) continue;
-        auto next = std::min_element(script_.begin(), script_.end(),
-                                     [](const Scheduled& a, const Scheduled& b) {
-                                         return a.at != b.at ? a.at < b.at : a.order < b.order;
-                                     });
+        auto next = NextScheduled();
         std::optional<std::uint32_t> at;
         if (next != script_.end()) at = next->at;
         if (retry_ && (at || quietRounds_++ < 20) && (!at || *retry_ <= *at)) {

@@ -141,6 +141,7 @@ class Simulator final : public KeyPlatform, public KeyboardClient {
         std::function<void()> run;
     };
     void Schedule(std::uint32_t at, std::function<void()> run);
+    std::vector<Scheduled>::iterator NextScheduled();
     // One event through the hook chain and, unless swallowed, into the system's state and the
     // target. `ourCallback`: the keyboard thread takes the callback now.
     void Process(const InputEvent& e);
