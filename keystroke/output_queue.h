@@ -91,6 +91,8 @@ class OutputQueue {
     // True while output waits, is being sent, or is on its way back to the hook. A real key that
     // would pass must then wait its turn instead of overtaking the output.
     bool Busy() const noexcept { return !batches_.empty() || sending_ || !sent_.empty(); }
+    // True from a chunk's send until its records are back through the hook (or given up).
+    bool InFlight() const noexcept { return sending_ || !sent_.empty(); }
     bool Awaiting() const noexcept;
     std::size_t Pending() const noexcept { return pending_; }
 

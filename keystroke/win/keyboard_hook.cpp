@@ -31,8 +31,12 @@ constexpr DWORD kStopWaitMs = 1000;
 
 std::atomic<bool> g_excludedFocus = false;  // set by the windows' thread
 std::atomic<bool> g_ownWindowsPass = true;
-// From the moment a chunk is let go (the focus was elsewhere) until the system has taken it.
+// From the moment a chunk is let go until every record of it has come back through the hook
+// (the system has given it to a window).
 std::atomic<bool> g_sending = false;
+std::atomic<bool> g_inFlight = false;  // as the keyboard thread last saw its queue
+// Output paused by the windows' thread while it takes the foreground (counted: pauses may nest).
+std::atomic<int> g_outputPauses = 0;
 std::uint64_t g_clicks = 0;  // mouse buttons pressed (keyboard thread only)
 
 // Counts the mouse buttons pressed, for the Backspace that takes back a retyped key: a click may
@@ -134,9 +138,12 @@ class SystemKeyPlatform final : public KeyPlatform {
         else
             mouseHook_.Reset();
     }
+    // The flag goes up before the pause is read, and the windows' thread raises the pause before
+    // it reads the flag: either no chunk goes, or that thread sees it going and waits.
     bool HoldOutput() override {
-        const bool hold = FocusInOwnWindow();
-        g_sending = !hold;  // a chunk goes now
+        g_sending = true;
+        const bool hold = g_outputPauses.load() > 0 || FocusInOwnWindow();
+        if (hold) g_sending = g_inFlight.load();
         return hold;
     }
     bool FocusInOwnWindow() override {
@@ -190,6 +197,8 @@ std::atomic<KeyHookObserver> g_observer = nullptr;
 
 void Publish(KeyboardThread& t, const KeyboardState& s) noexcept {
     t.busy.store(s.pipeline->Output().Busy(), std::memory_order_release);
+    g_inFlight = s.pipeline->Output().InFlight();
+    g_sending = g_inFlight.load();
     t.lateKeys.store(s.pipeline->LateKeys(), std::memory_order_release);
 }
 
@@ -456,10 +465,13 @@ bool IsKeyOutputBusy() noexcept {
     return g_thread && g_thread->busy.load();
 }
 
-// Called by the windows' thread after it has taken the foreground for a window or menu of its
-// own: a chunk already let go finishes first; every later one waits while the focus stays ours.
-void SettleKeyOutput() noexcept {
+KeyOutputPause::KeyOutputPause() noexcept {
+    ++g_outputPauses;
     for (int i = 0; i < 100 && g_sending.load(); ++i) Sleep(5);
+}
+
+KeyOutputPause::~KeyOutputPause() {
+    --g_outputPauses;
 }
 
 void SetOwnWindowsPassKeys(bool pass) noexcept {

@@ -54,10 +54,17 @@ std::uint64_t LateKeyCount() noexcept;
 // thread when the focus changes, read by the keyboard thread at every key.
 void SetFocusInExcludedProgram(bool excluded) noexcept;
 
-// Output waits while the focus is in one of the program's own windows; a chunk let go just before
-// the focus came is finished first. The windows' thread calls this after taking the foreground
-// for a menu of its own (at most half a second), so that none of that chunk lands in the menu.
-void SettleKeyOutput() noexcept;
+// Output waits while the focus is in one of the program's own windows. The windows' thread holds
+// one of these while it takes the foreground for a window or menu of its own: no chunk is let go
+// meanwhile, and one already let go has reached its window before the constructor returns (at
+// most half a second), so none of it lands in the menu. The focus then holds the output on.
+class KeyOutputPause {
+  public:
+    KeyOutputPause() noexcept;
+    ~KeyOutputPause();
+    KeyOutputPause(const KeyOutputPause&) = delete;
+    KeyOutputPause& operator=(const KeyOutputPause&) = delete;
+};
 
 // Measuring aid: the program's own windows get keys as typed (true, the default); a bench that
 // types into a box of its own turns that off.

@@ -12,6 +12,7 @@
 
 #include "app_error.h"
 #include "error_box.h"
+#include "keyboard_hook.h"
 #include "main_window_impl.h"
 #include "modal_loops.h"
 #include "modal_window.h"
@@ -388,9 +389,12 @@ void MainWindow::OnTrayNotify(LPARAM lp) {
     const HWND preferences = OpenSecondaryWindow(SecondaryWindow::Preferences);
     const bool preferencesVisible = preferences && IsWindowVisible(preferences);
     switch (TrayActionFor(LOWORD(lp), preferencesVisible)) {
-        case TrayAction::Restore:
+        case TrayAction::Restore: {
+            // As for the menu: output under way reaches its window before ours takes the focus.
+            const KeyOutputPause pause;
             lifecycle_.Restore(true);
             break;
+        }
         case TrayAction::ShowMenu:
             menu_.Track(hwnd_);
             break;

@@ -95,11 +95,12 @@ void TrayMenu::CheckMode(int mode) {
 void TrayMenu::Track(HWND window) const {
     POINT pt;
     GetCursorPos(&pt);
+    // Output under way (a long Pause) stops at the end of its chunk before the foreground moves:
+    // none of it into the menu. While the menu is open the focus holds it on.
+    const KeyOutputPause pause;
     // Without the foreground the menu would stay open when the user clicks elsewhere. A modal
     // window open over the main window keeps it (and stays in front of the main window).
     ForegroundForInput(window);
-    // Output under way (a long Pause) stops at the end of its chunk: none of it into the menu.
-    SettleKeyOutput();
     // The menu runs a loop of its own, counted as every nested loop is: a close decided meanwhile
     // (the Task Manager's, the session's end) destroys the window only once the menu has returned.
     EnterModalLoop();
