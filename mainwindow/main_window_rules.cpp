@@ -50,6 +50,11 @@ ActivationDisplay ActivationDisplayFor(int onState) noexcept {
     return {"I", IDI_GLYPH_OFF, 25, 27, 49, IDI_INACTIVE};
 }
 
+int TrayTipFor(int onState, bool pausedInFocusedProgram) noexcept {
+    if (onState != 0 && pausedInFocusedProgram) return 165;
+    return ActivationDisplayFor(onState).trayTip;
+}
+
 int ToggledState(int onState) noexcept {
     return onState != 0 ? 0 : 1;
 }

@@ -51,6 +51,9 @@ struct ActivationDisplay {
 };
 // Any check state other than 0 counts as active.
 ActivationDisplay ActivationDisplayFor(int onState) noexcept;
+// The tray's tip: while active but the focused program is one never retyped, it says that the
+// program is paused there (message 165); otherwise the activation's own tip.
+int TrayTipFor(int onState, bool pausedInFocusedProgram) noexcept;
 // The state ToggleActivation gives: unchecked from any checked state, checked from unchecked.
 int ToggledState(int onState) noexcept;
 

@@ -32,8 +32,6 @@ namespace vx::win {
 namespace {
 
 constexpr wchar_t kClassName[] = L"VexaglyphOpciones";
-// The tray icon's tip while the program in front is one where nothing is retyped.
-constexpr int kPausedHereTip = 165;
 
 // The one main window object. It is this module's, not its window's: the window's end only clears
 // the back-pointer, and the object goes when the next one is made or the program has ended.
@@ -267,8 +265,7 @@ void MainWindow::ApplyActivationCaptions() {
 void MainWindow::RefreshTrayIcon() {
     const std::size_t which = OnState() != 0 ? 0 : 1;
     // Active, but not in the program in front: the tip says why nothing is retyped there.
-    const int tip =
-        OnState() != 0 && pausedHere_ ? kPausedHereTip : ActivationDisplayFor(OnState()).trayTip;
+    const int tip = TrayTipFor(OnState(), pausedHere_);
     tray_.Show(hwnd_, trayIcons_[which].Get(), CatalogText(tip));
 }
 

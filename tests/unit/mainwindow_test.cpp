@@ -98,6 +98,13 @@ TEST(Activation, DisplaysFollowTheToggle) {
     EXPECT_NE(off.glyphPicture, ActivationDisplayFor(1).glyphPicture);
     EXPECT_EQ(ToggledState(0), 1);
     EXPECT_EQ(ToggledState(1), 0);
+}
+
+TEST(Activation, TrayTipSaysPausedOnlyWhileActiveInAListedProgram) {
+    EXPECT_EQ(TrayTipFor(1, true), 165);
+    EXPECT_EQ(TrayTipFor(1, false), 48);
+    EXPECT_EQ(TrayTipFor(0, true), 49);  // switched off says so, wherever the focus is
+    EXPECT_EQ(TrayTipFor(0, false), 49);
     EXPECT_EQ(ToggledState(2), 0) << "grayed counts as checked";
 }
 
