@@ -12,7 +12,6 @@
 
 #include "app_error.h"
 #include "error_box.h"
-#include "keyboard_hook.h"
 #include "main_window_impl.h"
 #include "modal_loops.h"
 #include "modal_window.h"
@@ -386,12 +385,9 @@ void MainWindow::OnTrayNotify(LPARAM lp) {
     const HWND preferences = OpenSecondaryWindow(SecondaryWindow::Preferences);
     const bool preferencesVisible = preferences && IsWindowVisible(preferences);
     switch (TrayActionFor(LOWORD(lp), preferencesVisible)) {
-        case TrayAction::Restore: {
-            // As for the menu: output under way reaches its window before ours takes the focus.
-            const KeyOutputPause pause;
+        case TrayAction::Restore:
             lifecycle_.Restore(true);
             break;
-        }
         case TrayAction::ShowMenu:
             menu_.Track(hwnd_);
             break;

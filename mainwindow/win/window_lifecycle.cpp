@@ -4,6 +4,7 @@
 
 #include "catalog_text.h"
 #include "error_box.h"
+#include "keyboard_hook.h"
 #include "modal_loops.h"
 #include "modal_window.h"
 
@@ -42,6 +43,8 @@ void WindowLifecycle::Restore(bool toForeground) {
     const HWND window = host_.LifecycleWindow();
     if (!window) return;
     CloseSecondaryWindow(SecondaryWindow::About);
+    // Output under way (a long Pause) reaches its window before ours takes the focus.
+    const KeyOutputPause pause;
     ShowWindow(window, IsIconic(window) ? SW_RESTORE : SW_SHOW);
     if (toForeground) ForegroundForInput(window);
 }
