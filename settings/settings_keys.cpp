@@ -172,7 +172,15 @@ KeyboardPreferences ReadKeyboardPreferences(SettingsStore& store,
         } catch (const std::exception&) {
         }
     };
-    keep([&] { read.autoText = ReadAutoTextSetting(store); });
+    try {
+        read.autoText = ReadAutoTextSetting(store);
+        read.autoTextFault = 0;
+        read.autoTextFaultText.clear();
+    } catch (...) {
+        const ErrorReport r = CurrentErrorReport(kErrUnexpected, "The F12 text could not be read.");
+        read.autoTextFault = r.number;
+        read.autoTextFaultText = r.description;
+    }
     keep([&] { read.typeAsKeys = ReadSettingNumber(store, "TypeAsKeys") != 0; });
     keep([&] { read.oneBackspace = ReadSettingNumber(store, "OneBackspace") != 0; });
     keep([&] { read.noRetypePrograms = ReadSettingText(store, "NoRetypePrograms"); });

@@ -141,14 +141,18 @@ std::string ReadAutoTextSetting(SettingsStore& store);
 // What the keyboard follows of the stored preferences, kept by the windows' thread between saves.
 struct KeyboardPreferences {
     std::string autoText = kDefaultAutoText;  // F12
-    bool typeAsKeys = false;                  // TypeAsKeys
-    bool oneBackspace = false;                // OneBackspace
-    std::string noRetypePrograms;             // NoRetypePrograms, as the user wrote it
+    // F12 could not be read: the error F12 tells (and types nothing); number 0 when it was read.
+    int autoTextFault = 0;
+    std::string autoTextFaultText;
+    bool typeAsKeys = false;       // TypeAsKeys
+    bool oneBackspace = false;     // OneBackspace
+    std::string noRetypePrograms;  // NoRetypePrograms, as the user wrote it
     bool operator==(const KeyboardPreferences&) const = default;
 };
 // Each of them read anew. A flag is on unless its stored number is 0, as the preferences window
 // shows it. A value that cannot be read, or a flag that is no whole number, keeps its value in
-// `current` (the preferences window names the bad value when it opens).
+// `current` (the preferences window names the bad value when it opens); an F12 text that cannot
+// be read is also kept as its fault.
 KeyboardPreferences ReadKeyboardPreferences(SettingsStore& store,
                                             const KeyboardPreferences& current);
 // Personal0..Personal25, each defaulting to kPersonalPlaceholder.

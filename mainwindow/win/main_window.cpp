@@ -188,16 +188,6 @@ void MainWindow::RefreshStoredPreferences() noexcept {
     } catch (...) {
         // No memory for the copy: the keyboard goes on with what it had.
     }
-    // A stored F12 text that cannot be read is F12's fault: told when F12 is pressed, and
-    // nothing typed.
-    try {
-        static_cast<void>(ReadAutoTextSetting(store_));
-        autoTextFault_ = 0;
-    } catch (...) {
-        const ErrorReport r = CurrentErrorReport(kErrUnexpected, "The F12 text could not be read.");
-        autoTextFault_ = r.number;
-        autoTextFaultText_ = r.description;
-    }
 }
 
 void MainWindow::PublishKeyboardSettings() noexcept {
@@ -209,8 +199,10 @@ void MainWindow::PublishKeyboardSettings() noexcept {
         snapshot.autoText = stored_.autoText;
         snapshot.typeAsKeys = stored_.typeAsKeys;
         snapshot.backspaceTakesBack = stored_.oneBackspace;
-        snapshot.autoTextFault = autoTextFault_;
-        snapshot.autoTextFaultText = autoTextFaultText_;
+        // A stored F12 text that cannot be read is F12's fault: told when F12 is pressed, and
+        // nothing typed.
+        snapshot.autoTextFault = stored_.autoTextFault;
+        snapshot.autoTextFaultText = stored_.autoTextFaultText;
         KeyboardSettings().Publish(std::move(snapshot));
     } catch (...) {
         // No memory for a copy: the keyboard goes on with the last one.

@@ -150,8 +150,6 @@ class MainWindow final : public WindowBase,
     SettingsStore& store_;
     PersonalAlphabet& personal_;
     PublishingStore publishingStore_{*this};
-    int autoTextFault_ = 0;  // the stored F12 text could not be read: this error
-    std::string autoTextFaultText_;
     KeyboardPreferences stored_;         // as last read from the store
     std::vector<std::string> noRetype_;  // stored_.noRetypePrograms parsed
     std::string foregroundProgram_;      // the executable of the window in front

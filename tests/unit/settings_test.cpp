@@ -446,6 +446,13 @@ TEST(KeyboardPreferences, FlagsAreOnUnlessZeroAndABadValueKeepsWhatTheKeyboardHa
         EXPECT_EQ(read.oneBackspace, std::string(key) == "OneBackspace" ? true : false);
         EXPECT_EQ(read.noRetypePrograms,
                   std::string(key) == "NoRetypePrograms" ? "old.exe" : "a.exe");
+        // F12 that cannot be read is kept as its fault, for F12 to tell; read again, it is gone.
+        EXPECT_EQ(read.autoTextFault != 0, std::string(key) == "F12");
+        EXPECT_EQ(read.autoTextFaultText.empty(), std::string(key) != "F12");
+        store.unreadable = {};
+        const KeyboardPreferences again = ReadKeyboardPreferences(store, read);
+        EXPECT_EQ(again.autoTextFault, 0);
+        EXPECT_EQ(again.autoTextFaultText, "");
     }
     // An empty list stored is a list with nothing in it, not a missing one.
     MemorySettingsStore cleared;
