@@ -32,9 +32,9 @@ constexpr DWORD kStopWaitMs = 1000;
 std::atomic<bool> g_excludedFocus = false;  // set by the windows' thread
 std::atomic<bool> g_ownWindowsPass = true;
 // From the moment a chunk is let go until every record of it has come back through the hook
-// (the system has given it to a window).
+// (the system has given it to a window): the queue's state, published after each piece of the
+// keyboard thread's work, and raised early by a chunk about to go.
 std::atomic<bool> g_sending = false;
-std::atomic<bool> g_inFlight = false;  // as the keyboard thread last saw its queue
 // Output paused by the windows' thread while it takes the foreground (counted: pauses may nest).
 std::atomic<int> g_outputPauses = 0;
 std::uint64_t g_clicks = 0;  // mouse buttons pressed (keyboard thread only)
@@ -141,9 +141,9 @@ class SystemKeyPlatform final : public KeyPlatform {
     // The flag goes up before the pause is read, and the windows' thread raises the pause before
     // it reads the flag: either no chunk goes, or that thread sees it going and waits.
     bool HoldOutput() override {
-        g_sending = true;
+        const bool wasSending = g_sending.exchange(true);
         const bool hold = g_outputPauses.load() > 0 || FocusInOwnWindow();
-        if (hold) g_sending = g_inFlight.load();
+        if (hold) g_sending = wasSending;
         return hold;
     }
     bool FocusInOwnWindow() override {
@@ -197,8 +197,7 @@ std::atomic<KeyHookObserver> g_observer = nullptr;
 
 void Publish(KeyboardThread& t, const KeyboardState& s) noexcept {
     t.busy.store(s.pipeline->Output().Busy(), std::memory_order_release);
-    g_inFlight = s.pipeline->Output().InFlight();
-    g_sending = g_inFlight.load();
+    g_sending = s.pipeline->Output().InFlight();
     t.lateKeys.store(s.pipeline->LateKeys(), std::memory_order_release);
 }
 
