@@ -49,7 +49,7 @@ struct PreferencesValues {
     int noClose = 0;               // chkCie
     int askClose = 1;              // chkAdver
     int hideWin = 0;               // chkOcultar
-    int typeAsKeys = 1;            // chkKeys
+    int typeAsKeys = 0;            // chkKeys
     int oneBackspace = 0;          // chkBackspace
     std::string f12;               // txtF12
     std::string noRetypePrograms;  // txtPrograms
