@@ -49,6 +49,7 @@ void KeyPipeline::WorkEnds() noexcept {
         stalled_ = true;
         stallStart_ = workStart_;
         stallEnd_ = now;
+        givenUpUntil_ = workStart_;
     }
 }
 
@@ -56,8 +57,10 @@ bool KeyPipeline::OnKeyEvent(const KeyEvent& event) noexcept {
     // Synthetic keys (our own output among them, delivered inside the send under Wine) go on at
     // once: the handler would pass them at its first test anyway. Ours coming back stop counting
     // as on their way; a probe of ours ends here.
-    if (event.flags & kFlagInjected)
+    if (event.flags & kFlagInjected) {
+        if (!inCallback_) IsLate(event, platform_.Now());  // it took its turn in the system's wait
         return output_.NoteInjected(event) == OutputQueue::Returned::OurProbe;
+    }
 
     // A callback can be entered again while it waits inside a call that lets the system deliver
     // sent messages. The inner key came later, so it is swallowed now and decided after the outer
@@ -227,22 +230,32 @@ bool KeyPipeline::TakesBack(const KeyEvent& event) {
 
 // Whether the system gave up waiting for this callback. It waits at most `hookTimeoutMs_` for
 // each callback, and this thread takes its callbacks whenever it is not at work of its own: a key
-// can only have waited longer behind a piece of work that held the thread that long (a stall),
-// and then only a key typed before the stall ended, waiting from when it was typed or from when
-// the stall began, whichever came later. Time stamps alone never make a key late: they lag behind
-// on a busy machine while the system still waits for us.
+// can only have waited longer behind a piece of work that held the thread that long (a stall).
+// The system hands the hooks one event at a time (LowLevelHooksTimeout is per event): an event
+// typed during the stall waits from when it was typed, from when the stall began, or from when
+// the system gave up on the event before it, whichever came last. The first event of a stall
+// that did not wait that long was taken in time, and so was every event after it. Time stamps
+// alone never make a key late: they lag behind on a busy machine while the system still waits.
+// Every event of the stall counts (other programs' and our own injected ones too).
 bool KeyPipeline::IsLate(const KeyEvent& event, std::uint32_t now) noexcept {
     if (working_ || !stalled_) return false;  // inside our own work the thread takes its keys
     const auto later = [](std::uint32_t a, std::uint32_t b) {
         return static_cast<std::int32_t>(a - b) > 0;
     };
-    if (now - stallEnd_ > hookTimeoutMs_) {  // every key of the stall has come by now
+    if (now - stallEnd_ > hookTimeoutMs_ || later(event.time, stallEnd_)) {
+        stalled_ = false;  // every event of the stall has come by now, or the thread was running
+        return false;
+    }
+    std::uint32_t waitingSince = later(event.time, stallStart_) ? event.time : stallStart_;
+    if (later(givenUpUntil_, waitingSince)) waitingSince = givenUpUntil_;
+    const std::uint32_t givenUp = waitingSince + hookTimeoutMs_;
+    if (!later(stallEnd_, givenUp)) {
         stalled_ = false;
         return false;
     }
-    if (later(event.time, stallEnd_)) return false;  // typed since: the thread was running
-    const std::uint32_t waitingSince = later(event.time, stallStart_) ? event.time : stallStart_;
-    return now - waitingSince > hookTimeoutMs_;
+    givenUpUntil_ = givenUp;
+    ++lateEvents_;
+    return true;
 }
 
 // A held key comes again and again as key-downs without a release (the system's auto-repeat):

@@ -118,7 +118,7 @@ void Simulator::UserKey(std::uint32_t at, std::uint32_t vk, bool up) {
         e.vk = vk;
         e.scan = static_cast<std::uint16_t>(vk);
         e.up = up;
-        e.time = Now();
+        e.time = now_;
         e.userKey = index;
         userDown_[Family(vk)] = !up;
         queue_.push_back(e);
@@ -133,7 +133,7 @@ void Simulator::OtherSends(std::uint32_t at, std::vector<InputEvent> events) {
             system_ == System::Wine ? at + static_cast<std::uint32_t>(i) : at;
         Schedule(when, [this, e = events[i]]() mutable {
             e.injected = true;
-            e.time = Now();
+            e.time = now_;
             queue_.push_back(e);
         });
     }
@@ -176,18 +176,20 @@ KeyEvent Simulator::ToKeyEvent(const InputEvent& e) const {
 
 // What the key handler should decide for a user's key-down, with the modifiers held for it: the
 // user's own and other programs'.
-void Simulator::Judge(const InputEvent& e) {
+void Simulator::Judge(const InputEvent& e, bool givenAway) {
     if (e.up || e.userKey < 0 || IsModifier(e.vk)) return;
     const auto held = [this](std::uint32_t vk) {
         return userDown_[Family(vk)] || otherDown_[Family(vk)];
     };
-    Expected x{e.userKey, {}, true, false};
+    Expected x{e.userKey, {}, true, false, givenAway};
     const bool alt = held(kAlt) && !held(kCtrl);
     if (alt) {
         x.alt = true;
         x.text = CharOf(e.vk, held(kShift));
     } else if (held(kShift) || held(kCtrl)) {
         if (!held(kCtrl)) x.text = CharOf(e.vk, true);
+    } else if (givenAway) {
+        x.text = CharOf(e.vk, false);  // the system gave it to the target as typed
     } else {
         test::FakeHost host;
         TransformSettings s = board_.Read()->settings;
@@ -264,7 +266,9 @@ void Simulator::RunWork(std::function<void()> work, std::uint32_t ms) {
             const std::uint32_t giveUp = std::max(e.time, previousGiveUp) + HookTimeout();
             if (giveUp < end) {
                 previousGiveUp = giveUp;
-                Judge(e);
+                ++givenAwayEvents_;
+                if (!e.injected) ++givenAwayKeys_;
+                Judge(e, true);
                 Apply(e);
                 lateCallbacks_.push_back(e);
             } else {

@@ -85,11 +85,15 @@ class Simulator final : public KeyPlatform, public KeyboardClient {
         std::u32string text;
         bool passes;
         bool alt;
+        bool givenAway = false;  // the system gave it to the target without our callback
     };
     const std::vector<Expected>& Judged() const { return judged_; }
     std::vector<std::pair<int, std::string>> errors;
     int toggles = 0;
     bool LateKeyTyped() const { return lateTyped_; }
+    // Events the system gave away during stalls (every kind, and the user's keys among them).
+    int GivenAwayEvents() const { return givenAwayEvents_; }
+    int GivenAwayKeys() const { return givenAwayKeys_; }
     // Characters as the layout's keys, on a layout with AltGr characters and dead keys
     // (`altGrLayout`) or the US one; Caps Lock as given.
     void TypeAsKeys(bool altGrLayout, bool capsLock);
@@ -146,7 +150,7 @@ class Simulator final : public KeyPlatform, public KeyboardClient {
     // target. `ourCallback`: the keyboard thread takes the callback now.
     void Process(const InputEvent& e);
     void Apply(const InputEvent& e);
-    void Judge(const InputEvent& e);
+    void Judge(const InputEvent& e, bool givenAway = false);
     bool TakeOneStep();
     void RunWork(std::function<void()> work, std::uint32_t ms = 0);
     KeyEvent ToKeyEvent(const InputEvent& e) const;
@@ -175,7 +179,9 @@ class Simulator final : public KeyPlatform, public KeyboardClient {
     TargetLog target_;
     std::vector<Expected> judged_;
     HandlerState referenceState_;
-    bool lateTyped_ = false;  // a callback that came too late typed something for its key
+    bool lateTyped_ = false;
+    int givenAwayEvents_ = 0;
+    int givenAwayKeys_ = 0;  // a callback that came too late typed something for its key
     int quietRounds_ = 0;
 };
 

@@ -236,10 +236,12 @@ TEST_P(Simulated, CharactersTypedAsKeysArriveAsTheSameText) {
     }
 }
 
-// Work of the keyboard thread's own that holds it past the system's wait: the keys of that time
-// go on as typed, once; none is typed again when its callback comes at last, and the keys after
-// it are transformed.
-TEST_P(Simulated, AStalledThreadNeverTypesAKeyTwice) {
+// Work of the keyboard thread's own that holds it past the system's wait: the system gives the
+// keys of that time to the target as typed, one wait after another; exactly those are judged
+// late (none more: the rest are transformed), none is typed again when its callback comes at
+// last, and every key after the stall is transformed. The tick count is about to wrap.
+TEST_P(Simulated, AStalledThreadGivesAwayOnlyWhatTheSystemGaveAwayAndTypesNoKeyTwice) {
+    int givenAway = 0;
     for (int seed = 0; seed < SeedCount(300); ++seed) {
         Simulator sim(GetParam(), 0xFFFFF000u, TransformMode::Rot13);
         Typist typist(static_cast<unsigned>(seed));
@@ -249,15 +251,14 @@ TEST_P(Simulated, AStalledThreadNeverTypesAKeyTwice) {
         sim.Stall(typist.t, sim.HookTimeout() + 500 + static_cast<std::uint32_t>(seed % 700));
         for (int i = 0; i < 30; ++i) typist.TypeOne(sim);
         sim.Run();
-        EXPECT_FALSE(sim.LateKeyTyped()) << "seed " << seed;
-        std::size_t letters = 0;
-        for (char32_t c : sim.Target().text) letters += c != U' ';
-        std::size_t keys = 0;
-        for (const Simulator::Expected& x : sim.Judged()) keys += x.text != U" ";
-        EXPECT_EQ(letters, keys) << "seed " << seed
-                                 << ": a key lost or typed twice: " << Show(sim.Target().text);
+        const std::string where = "seed " + std::to_string(seed);
+        ExpectJudgedRight(sim, where);
+        EXPECT_EQ(sim.Pipeline().LateKeys(), static_cast<std::uint64_t>(sim.GivenAwayKeys()))
+            << where << ": judged late against given away";
+        givenAway += sim.GivenAwayKeys();
         if (HasFailure()) return;
     }
+    EXPECT_GT(givenAway, 0) << "no stall gave a key away: the case tries nothing";
 }
 
 // Another program's hook that drops every injected key: our output never arrives. The keys must
