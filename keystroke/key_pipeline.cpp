@@ -33,7 +33,7 @@ KeyPipeline::KeyPipeline(KeyPlatform& platform, KeyboardClient& client, Settings
     : platform_(platform),
       client_(client),
       board_(board),
-      output_(platform),
+      output_(platform, modifiers_),
       snapshot_(board.Read()),
       hookTimeoutMs_(hookTimeoutMs) {}
 
@@ -134,9 +134,7 @@ bool KeyPipeline::Process(const KeyEvent& event, bool swallowed) noexcept {
         bool delivered = true;
         ~NoteModifier() {
             if (!delivered || !IsModifierVk(event.vkCode)) return;
-            const std::uint8_t family = CountedKey(event.vkCode);
-            pipeline.userSeen_[family] = true;
-            pipeline.userHeld_[family] = (event.flags & kFlagUp) == 0;
+            pipeline.modifiers_.NoteUser(event.vkCode, (event.flags & kFlagUp) != 0);
         }
     } noteModifier{*this, event};
     const std::uint32_t start = platform_.Now();
@@ -149,6 +147,9 @@ bool KeyPipeline::Process(const KeyEvent& event, bool swallowed) noexcept {
             return false;
         }
         output_.ExpireLost();
+        // A modifier remembered as held that the system shows up was let go where the hook could
+        // not see it.
+        modifiers_.Reconcile(output_);
         snapshot_ = board_.Read();
         if (!swallowed && PassesUntouched(event)) {
             takeBack_.Break();
@@ -164,7 +165,7 @@ bool KeyPipeline::Process(const KeyEvent& event, bool swallowed) noexcept {
         const std::uint8_t key = CountedKey(event.vkCode);
         if (event.systemKey && key != vk::kMenu && event.vkCode != vk::kF10)
             seen.flags |= kFlagAltDown;
-        if (bool held = false; key != vk::kMenu && UserModifier(vk::kMenu, held))
+        if (bool held = false; key != vk::kMenu && modifiers_.Known(vk::kMenu, held))
             seen.flags = held ? (seen.flags | kFlagAltDown) : (seen.flags & ~kFlagAltDown);
         output_.SetCharactersAsKeys(snapshot_->typeAsKeys);
         TransformSettings settings = snapshot_->settings;
@@ -293,20 +294,11 @@ void KeyPipeline::DrainOutput() noexcept {
     }
 }
 
-// Whether the user holds a modifier, or another program's injected key holds it for everyone,
-// when the user's own presses of it have been seen. False when they have not.
-bool KeyPipeline::UserModifier(std::uint32_t vk, bool& held) const noexcept {
-    const std::uint8_t family = CountedKey(vk);
-    if (!userSeen_[family] && !output_.OthersHold(vk)) return false;
-    held = userHeld_[family] || output_.OthersHold(vk);
-    return true;
-}
-
 // The modifiers as the user and other programs hold them, never as keys of ours on their way
 // leave them. A key pressed before the hook could see it is asked of the system (keys of ours on
 // their way then count as they leave the key).
 bool KeyPipeline::IsModifierDown(std::uint32_t vk) {
-    if (bool held = false; UserModifier(vk, held)) return held;
+    if (bool held = false; modifiers_.Known(vk, held)) return held;
     const int pending = output_.PendingState(vk);
     if (pending >= 0) return pending == 1;
     return platform_.IsKeyDown(vk);
@@ -364,6 +356,11 @@ void KeyPipeline::ClipboardAnswered(const ClipboardReply& answer) noexcept {
     if (!stillWanted) return;
     if (press != clipboardFailedPress_) client_.PostError(answer.number, answer.description);
     clipboardFailedPress_ = press;
+}
+
+void KeyPipeline::KeyEventsHidden(ModifierReset why) noexcept {
+    if (why == ModifierReset::HookReinstalled) output_.ForgetSent();
+    modifiers_.Forget(why);
 }
 
 void KeyPipeline::StopOutput() noexcept {
