@@ -147,8 +147,21 @@ void Simulator::HookBeside(std::uint32_t from, std::uint32_t to, ForeignHook hoo
     hooks_.push_back({{from, to}, std::move(hook)});
 }
 
+void Simulator::HookBehind(std::uint32_t from, std::uint32_t to, ForeignHook hook) {
+    hooksBehind_.push_back({{from, to}, std::move(hook)});
+}
+
 void Simulator::Refuse(std::uint32_t from, std::uint32_t to) {
     refusals_.push_back({from, to});
+}
+
+void Simulator::Unseen(std::uint32_t from, std::uint32_t to, bool toTarget,
+                       std::optional<ModifierReset> notice) {
+    unseen_.push_back({from, to, toTarget});
+    if (notice)
+        Schedule(to, [this, why = *notice] {
+            RunWork([this, why] { pipeline_->KeyEventsHidden(why); });
+        });
 }
 
 bool Simulator::SystemDown(std::uint32_t vk) const {
@@ -183,7 +196,9 @@ void Simulator::Judge(const InputEvent& e, bool givenAway) {
     };
     Expected x{e.userKey, {}, true, false, givenAway};
     const bool alt = held(kAlt) && !held(kCtrl);
-    if (alt) {
+    if (held(kLWin) || held(kRWin)) {
+        // A Windows key chord types nothing.
+    } else if (alt) {
         x.alt = true;
         x.text = CharOf(e.vk, held(kShift));
     } else if (held(kShift) || held(kCtrl)) {
@@ -207,12 +222,13 @@ void Simulator::Judge(const InputEvent& e, bool givenAway) {
     judged_.push_back(std::move(x));
 }
 
-void Simulator::Apply(const InputEvent& e) {
+void Simulator::Apply(const InputEvent& e, bool toTarget) {
     if (!e.unicode && e.vk != 0xFF) {
         down_[Family(e.vk)] = !e.up;
         if (e.injected && !e.ours) otherDown_[Family(e.vk)] = !e.up;
     }
-    if (e.up || IsModifier(e.vk)) return;
+    if (e.up || IsModifier(e.vk) || !toTarget) return;
+    if (SystemDown(kLWin) || SystemDown(kRWin)) return;
     const bool altGr = SystemDown(kCtrl) && SystemDown(kAlt);
     bool dead = false;
     const char32_t c = e.unicode ? static_cast<char32_t>(e.scan)
@@ -230,6 +246,11 @@ void Simulator::Apply(const InputEvent& e) {
 }
 
 void Simulator::Process(const InputEvent& e) {
+    for (const Gap& gap : unseen_)
+        if (now_ >= gap.from && now_ < gap.to) {
+            Apply(e, gap.toTarget);
+            return;
+        }
     for (auto& [span, hook] : hooks_)
         if (now_ >= span.first && now_ < span.second && hook(e)) return;  // swallowed before us
     Judge(e);
@@ -240,6 +261,8 @@ void Simulator::Process(const InputEvent& e) {
                      static_cast<unsigned long>(e.extra), e.userKey, consumed ? "eaten" : "pass",
                      SystemDown(kShift) ? 1 : 0);
     if (consumed) return;
+    for (auto& [span, hook] : hooksBehind_)
+        if (now_ >= span.first && now_ < span.second && hook(e)) return;  // swallowed behind us
     Apply(e);
 }
 

@@ -29,7 +29,8 @@ namespace vx::sim {
 enum class System { Windows, Wine };
 
 constexpr std::uint32_t kShift = 16, kCtrl = 17, kAlt = 18, kLShift = 160, kLCtrl = 162,
-                        kLAlt = 164, kRAlt = 165, kPacket = 231;
+                        kLAlt = 164, kRAlt = 165, kPacket = 231, kLWin = 91, kRWin = 92,
+                        kEscape = 27, kDelete = 46;
 
 // One event in the system's input queue.
 struct InputEvent {
@@ -68,8 +69,16 @@ class Simulator final : public KeyPlatform, public KeyboardClient {
     void Stall(std::uint32_t at, std::uint32_t ms);
     // A hook before ours from `from` to `to`.
     void HookBeside(std::uint32_t from, std::uint32_t to, ForeignHook hook);
+    // A hook behind ours (installed before it): sees only what ours lets pass.
+    void HookBehind(std::uint32_t from, std::uint32_t to, ForeignHook hook);
     // The system refuses our sends from `from` to `to`.
     void Refuse(std::uint32_t from, std::uint32_t to);
+    // From `from` to `to` no hook sees any key event: the lock screen or the secure desktop has
+    // the keyboard, a window of a higher integrity level has the focus (`toTarget` false: the
+    // keys go elsewhere), or the hook is gone (`toTarget` true: the keys reach the target as
+    // typed). At `to` the windows pass on the system's notice, when there is one.
+    void Unseen(std::uint32_t from, std::uint32_t to, bool toTarget,
+                std::optional<ModifierReset> notice);
 
     // Runs the script to its end and until everything is quiet.
     void Run();
@@ -149,7 +158,7 @@ class Simulator final : public KeyPlatform, public KeyboardClient {
     // One event through the hook chain and, unless swallowed, into the system's state and the
     // target. `ourCallback`: the keyboard thread takes the callback now.
     void Process(const InputEvent& e);
-    void Apply(const InputEvent& e);
+    void Apply(const InputEvent& e, bool toTarget = true);
     void Judge(const InputEvent& e, bool givenAway = false);
     bool TakeOneStep();
     void RunWork(std::function<void()> work, std::uint32_t ms = 0);
@@ -169,7 +178,13 @@ class Simulator final : public KeyPlatform, public KeyboardClient {
     int drains_ = 0;                      // posted drain messages
     std::optional<std::uint32_t> retry_;  // a WakeAfter timer, due at
     std::vector<std::pair<std::pair<std::uint32_t, std::uint32_t>, ForeignHook>> hooks_;
+    std::vector<std::pair<std::pair<std::uint32_t, std::uint32_t>, ForeignHook>> hooksBehind_;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> refusals_;
+    struct Gap {
+        std::uint32_t from, to;
+        bool toTarget;
+    };
+    std::vector<Gap> unseen_;
     std::map<std::uint32_t, bool> down_;       // the system's key state
     std::map<std::uint32_t, bool> userDown_;   // the keys the user holds
     std::map<std::uint32_t, bool> otherDown_;  // keys other programs hold down

@@ -7,8 +7,10 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "app_error.h"
 #include "input_simulator.h"
@@ -261,6 +263,132 @@ TEST_P(Simulated, AStalledThreadGivesAwayOnlyWhatTheSystemGaveAwayAndTypesNoKeyT
     EXPECT_GT(givenAway, 0) << "no stall gave a key away: the case tries nothing";
 }
 
+// ---- Key events the hook never sees ------------------------------------------------------------
+
+// The five ways a press reaches the hook without its release (or another program's press without
+// its release): the script up to the moment the hook sees keys again. Each returns nothing; the
+// user types twenty keys afterwards.
+struct UnseenCase {
+    const char* name;
+    std::function<void(Simulator&, Typist&, bool notice)> script;
+};
+
+std::optional<ModifierReset> If(bool notice, ModifierReset why) {
+    return notice ? std::optional<ModifierReset>(why) : std::nullopt;
+}
+
+const std::vector<UnseenCase>& UnseenCases() {
+    static const std::vector<UnseenCase> cases = {
+        {"Win+L, then unlocked",
+         [](Simulator& sim, Typist& t, bool notice) {
+             sim.UserKey(t.t, kLWin, false);
+             sim.UserKey(t.t + 40, 'L', false);
+             t.t += 50;  // the lock screen takes the keyboard: the releases and the password
+             sim.Unseen(t.t, t.t + 6000, false, If(notice, ModifierReset::SessionUnlocked));
+             sim.UserKey(t.t + 30, 'L', true);
+             sim.UserKey(t.t + 60, kLWin, true);
+             t.t += 2000;
+             for (int i = 0; i < 6; ++i) t.Tap(sim, 'E');
+             t.t += 6000;
+         }},
+        {"Ctrl+Alt+Del, then Lock",
+         [](Simulator& sim, Typist& t, bool notice) {
+             sim.UserKey(t.t, kLCtrl, false);
+             sim.UserKey(t.t + 30, kLAlt, false);
+             sim.UserKey(t.t + 60, kDelete, false);
+             t.t += 70;
+             sim.Unseen(t.t, t.t + 3000, false, If(notice, ModifierReset::DesktopSwitched));
+             sim.Unseen(t.t + 3000, t.t + 9000, false, If(notice, ModifierReset::SessionUnlocked));
+             sim.UserKey(t.t + 30, kDelete, true);
+             sim.UserKey(t.t + 60, kLAlt, true);
+             sim.UserKey(t.t + 90, kLCtrl, true);
+             t.t += 5000;
+             for (int i = 0; i < 6; ++i) t.Tap(sim, 'F');
+             t.t += 5000;
+         }},
+        {"Ctrl+Shift+Esc: the elevated Task Manager takes the focus",
+         [](Simulator& sim, Typist& t, bool notice) {
+             sim.UserKey(t.t, kLCtrl, false);
+             sim.UserKey(t.t + 30, kLShift, false);
+             sim.UserKey(t.t + 60, kEscape, false);
+             t.t += 70;
+             sim.Unseen(t.t, t.t + 4000, false, If(notice, ModifierReset::ForegroundUnseen));
+             sim.UserKey(t.t + 30, kEscape, true);
+             sim.UserKey(t.t + 60, kLShift, true);
+             sim.UserKey(t.t + 90, kLCtrl, true);
+             t.t += 1000;
+             for (int i = 0; i < 4; ++i) t.Tap(sim, 'G');
+             t.t += 4000;
+         }},
+        {"a hook gap in which Shift is released",
+         [](Simulator& sim, Typist& t, bool notice) {
+             sim.UserKey(t.t, kLShift, false);
+             t.t += 40;
+             t.Tap(sim, 'B');
+             t.t += 20;
+             sim.Unseen(t.t, t.t + 1500, true, If(notice, ModifierReset::HookReinstalled));
+             sim.UserKey(t.t + 200, kLShift, true);
+             t.t += 1600;
+         }},
+        {"an on-screen keyboard's Shift released in a hook gap",
+         [](Simulator& sim, Typist& t, bool notice) {
+             sim.OtherSends(t.t, {Key(kLShift, false)});
+             t.t += 100;
+             sim.Unseen(t.t, t.t + 1500, true, If(notice, ModifierReset::HookReinstalled));
+             sim.OtherSends(t.t + 300, {Key(kLShift, true)});
+             t.t += 1600;
+         }},
+    };
+    return cases;
+}
+
+// The user's keys from `first` on that should have been retyped and reached the target as typed.
+int RawFrom(const Simulator& sim, int first) {
+    int raw = 0;
+    for (int key : sim.Target().rawUserKeys) {
+        if (key < first) continue;
+        for (const Simulator::Expected& x : sim.Judged())
+            if (x.userKey == key && !x.passes) ++raw;
+    }
+    return raw;
+}
+
+// One unseen-event case and twenty keys after it; the number of the first of those keys.
+int RunUnseenCase(Simulator& sim, const UnseenCase& c, bool notice, unsigned seed) {
+    Typist typist(seed);
+    typist.pauses = typist.chords = false;
+    for (int i = 0; i < 5; ++i) typist.TypeOne(sim);
+    c.script(sim, typist, notice);
+    sim.Run();  // everything so far, to count the keys the scenario itself typed
+    int first = 0;
+    for (const Simulator::Expected& x : sim.Judged()) first = std::max(first, x.userKey + 1);
+    return first;
+}
+
+// A press seen without its release is not a key held: after each of the five, with the system's
+// notice passed on and without it (a notice lost, a point nobody announces), every key is
+// retyped from the first, and nothing is left down.
+TEST_P(Simulated, AfterKeyEventsTheHookNeverSawEveryKeyIsRetypedFromTheFirst) {
+    for (const UnseenCase& c : UnseenCases())
+        for (bool notice : {true, false})
+            for (unsigned seed = 0; seed < 20; ++seed) {
+                const std::string where = std::string(c.name) +
+                                          (notice ? ", with notice" : ", no notice") + ", seed " +
+                                          std::to_string(seed);
+                Simulator sim(GetParam(), 1000,
+                              seed % 2 ? TransformMode::Rot13 : TransformMode::Haxor);
+                const int first = RunUnseenCase(sim, c, notice, seed);
+                Typist after(seed + 100);
+                after.pauses = after.chords = false;
+                after.t = 200000;
+                for (int i = 0; i < 20; ++i) after.TypeOne(sim);
+                sim.Run();
+                EXPECT_EQ(RawFrom(sim, first), 0) << where;
+                ExpectJudgedRight(sim, where);
+                if (HasFailure()) return;
+            }
+}
+
 // Another program's hook that drops every injected key: our output never arrives. The keys must
 // not be taken from the user: after the first few, they pass as typed, the user is told once,
 // and when that hook has gone the keys are transformed again.
@@ -287,6 +415,32 @@ TEST_P(Simulated, AHookThatSwallowsInjectedKeysNeverTakesTheKeyboard) {
         if (x.userKey >= 60) after += x.text;
     ASSERT_GE(text.size(), after.size());
     EXPECT_EQ(Show(text.substr(text.size() - after.size() + 1)), Show(after.substr(1)));
+}
+
+// With characters typed as keys, a hook behind ours swallows every injected release: our hook
+// sees our Shift's release come back, yet the system never gets it. The release stays owed
+// until the system shows Shift up: once that hook is gone nothing is left down and every key is
+// right again, without the user pressing Shift.
+TEST_P(Simulated, AReleaseSwallowedBehindOurHookIsOwedUntilTheSystemShowsTheKeyUp) {
+    Simulator sim(GetParam(), 1000, TransformMode::Haxor);
+    sim.TypeAsKeys(false, false);
+    sim.HookBehind(1000, 5000, [](const InputEvent& e) { return e.injected && e.up; });
+    Typist typist(4);
+    typist.pauses = typist.chords = false;
+    typist.letters = "HKHK";  // ]-[ and |<: Shift in every output
+    typist.t = 1100;
+    for (int i = 0; i < 15; ++i) typist.TypeOne(sim);
+    typist.t = std::max<std::uint32_t>(typist.t, 5000) + 600;
+    const int first = 15;
+    for (int i = 0; i < 20; ++i) typist.TypeOne(sim);
+    sim.Run();
+    std::u32string after;
+    for (const Simulator::Expected& x : sim.Judged())
+        if (x.userKey >= first) after += x.text;
+    const std::u32string& text = sim.Target().text;
+    ASSERT_GE(text.size(), after.size());
+    EXPECT_EQ(Show(text.substr(text.size() - after.size())), Show(after));
+    for (std::uint32_t vk : {kShift, kCtrl, kAlt}) EXPECT_FALSE(sim.SystemDown(vk)) << vk;
 }
 
 // A hook that drops only some injected keys (every 7th): their output is damaged, which cannot
