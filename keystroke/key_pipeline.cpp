@@ -167,6 +167,9 @@ bool KeyPipeline::Process(const KeyEvent& event, bool swallowed) noexcept {
             seen.flags |= kFlagAltDown;
         if (bool held = false; key != vk::kMenu && modifiers_.Known(vk::kMenu, held))
             seen.flags = held ? (seen.flags | kFlagAltDown) : (seen.flags & ~kFlagAltDown);
+        else if (key != vk::kMenu &&
+                 (modifiers_.OursHold(vk::kMenu) || output_.PendingState(vk::kMenu) >= 0))
+            seen.flags &= ~kFlagAltDown;  // Alt that is ours (AltGr output) is never the user's
         output_.SetCharactersAsKeys(snapshot_->typeAsKeys);
         TransformSettings settings = snapshot_->settings;
         settings.active = board_.Active();
@@ -187,8 +190,9 @@ bool KeyPipeline::Process(const KeyEvent& event, bool swallowed) noexcept {
         }
         if (!consumed && replay) {
             // Windows adds a left Ctrl of its own (scan 0x21D) before every AltGr, also before
-            // one typed again: typed again itself, it would be a real Ctrl that stays down.
-            if (!(key == vk::kControl && event.scanCode == kAltGrCtrlScan))
+            // one typed again: typed again itself, it would be a second Ctrl of ours.
+            if (!(key == vk::kControl && event.scanCode == kAltGrCtrlScan &&
+                  platform_.AddsCtrlToInjectedAltGr()))
                 output_.EnqueueReplay(event, mark);
             consumed = true;
         }

@@ -27,6 +27,13 @@ void ModifierState::NoteOurs(std::uint32_t vk, bool up) noexcept {
     injectedSince_[CountedKey(vk)] = true;
 }
 
+bool ModifierState::OursHold(std::uint32_t vk) const noexcept {
+    const std::uint8_t key = CountedKey(vk);
+    for (unsigned v = 0; v < oursDown_.size(); ++v)
+        if (oursDown_[v] && CountedKey(v) == key) return true;
+    return false;
+}
+
 std::vector<std::uint16_t> ModifierState::TakeOursDown() {
     std::vector<std::uint16_t> keys;
     for (unsigned vk = 0; vk < oursDown_.size(); ++vk)

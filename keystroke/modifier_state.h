@@ -24,6 +24,13 @@ enum class ModifierReset : std::uint8_t {
     ForegroundUnseen,  // a window the hook cannot see (higher integrity) had the focus
 };
 
+// The foreground moved: the hook saw no key of the window left (`wasHidden`) or sees none of the
+// window now in front (`nowHidden`, a program of a higher integrity level): either way the state
+// learned so far may be stale.
+constexpr bool ForegroundHidesKeys(bool wasHidden, bool nowHidden) noexcept {
+    return wasHidden || nowHidden;
+}
+
 // What the modifier state asks of the rest of the keyboard path.
 class KeyStateSource {
   public:
@@ -60,6 +67,8 @@ class ModifierState {
     // the caller sends the releases.
     std::vector<std::uint16_t> TakeOursDown();
     const std::array<bool, 256>& OursDown() const noexcept { return oursDown_; }
+    // Whether our own output holds `vk`'s modifier (either side).
+    bool OursHold(std::uint32_t vk) const noexcept;
     // A release of a modifier (ours, or the user's typed again) was accepted by the system. It
     // stays owed until the system shows the key up: a hook behind ours may swallow it after our
     // own hook has seen it come back.

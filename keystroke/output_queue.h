@@ -147,6 +147,7 @@ class OutputQueue final : public KeyStateSource {
 
     // Counters for tests and measurements.
     std::uint64_t LostRecords() const noexcept { return lost_; }
+    bool ReturnsInside() const noexcept { return returnsInside_; }
 
   private:
     enum class Kind : std::uint8_t { Records, Replay, Text, Awaited };
@@ -204,6 +205,7 @@ class OutputQueue final : public KeyStateSource {
     bool probeOut_ = false;
     std::uint64_t lost_ = 0;
     std::size_t returnedSinceSend_ = 0;
+    bool returnsInside_ = false;  // the system hands our records back inside the send
 };
 
 }  // namespace vx

@@ -66,12 +66,19 @@ struct Typist {
     std::uint32_t t = 50;
     bool pauses = true;
     bool chords = true;
+    bool rollover = false;     // the next key goes down before the last one is up
+    bool altGrChords = false;  // now and then AltGr with 8 or 9 ([ and ] on the AltGr layout)
     std::string letters = "ABCEFGHIJ";  // never Q, D, K: the other program's letters
 
     explicit Typist(unsigned seed) : rng(seed) {}
     int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
     void Tap(Simulator& sim, std::uint32_t vk) {
         sim.UserKey(t, vk, false);
+        if (rollover) {
+            sim.UserKey(t + 40 + static_cast<std::uint32_t>(Pick(60)), vk, true);
+            t += 5 + Pick(30);
+            return;
+        }
         t += 10 + Pick(50);
         sim.UserKey(t, vk, true);
     }
@@ -81,6 +88,18 @@ struct Typist {
             static_cast<std::uint32_t>(letters[Pick(static_cast<int>(letters.size()))]);
         if (kind < 8) vk = '0' + static_cast<std::uint32_t>(Pick(2));
         if (kind >= 8 && kind < 14) vk = 32;
+        if (altGrChords && kind >= 84 && kind < 90) {
+            sim.UserAltGr(t, false);
+            t += 5 + Pick(40);
+            sim.UserKey(t, '8' + static_cast<std::uint32_t>(Pick(2)), false);
+            t += 10 + Pick(50);
+            sim.UserKey(t, '8', true);
+            sim.UserKey(t, '9', true);
+            t += 5 + Pick(40);
+            sim.UserAltGr(t, true);
+            t += 15 + Pick(150);
+            return;
+        }
         const std::uint32_t mod = !chords ? 0 : kind >= 90 ? kLShift : kind >= 84 ? kLAlt : 0;
         if (mod) {
             sim.UserKey(t, mod, false);
@@ -92,14 +111,16 @@ struct Typist {
             sim.UserKey(t, mod, true);
         }
         const int gap = Pick(100);
+        if (rollover) return;  // the next key is already on its way down
         t += (pauses && gap < 4) ? 4000 + Pick(11000) : 15 + Pick(150);
     }
 };
 
-// Checks a run where every decision can be judged: the text (another program's characters
-// taken out, case set aside for keys typed again under another program's Shift) and the
-// characters typed with Alt held are what the key handler should have typed, key by key.
-void ExpectJudgedRight(const Simulator& sim, const std::string& where) {
+// Where a run where every decision can be judged went wrong ("" when it did not): the text
+// (another program's characters taken out, case set aside for keys typed again under another
+// program's Shift) and the characters typed with Alt held are what the key handler should have
+// typed, key by key; nothing is left down; no key given away is typed again.
+std::string JudgedWrong(const Simulator& sim) {
     std::u32string text, sys;
     for (const Simulator::Expected& x : sim.Judged()) (x.alt ? sys : text) += x.text;
     const std::u32string got = Folded(sim.Target().text, true);
@@ -107,22 +128,31 @@ void ExpectJudgedRight(const Simulator& sim, const std::string& where) {
     if (got != want) {
         std::size_t at = 0;
         while (at < got.size() && at < want.size() && got[at] == want[at]) ++at;
-        ADD_FAILURE() << where << ": the target's text parts from the expected at " << at
-                      << "\n  got:  " << Show(got.substr(at, 40))
-                      << "\n  want: " << Show(want.substr(at, 40));
+        return "the target's text parts from the expected at " + std::to_string(at) +
+               "\n  got:  " + Show(got.substr(at, 40)) + "\n  want: " + Show(want.substr(at, 40));
     }
-    EXPECT_EQ(Show(Folded(sim.Target().sysChars, true)), Show(Folded(sys, true)))
-        << where << ": Alt chords reached the target otherwise than typed";
+    if (Folded(sim.Target().sysChars, true) != Folded(sys, true))
+        return "Alt chords reached the target otherwise than typed: " +
+               Show(sim.Target().sysChars) + " against " + Show(sys);
     for (std::uint32_t vk : {kShift, kCtrl, kAlt})
-        EXPECT_FALSE(sim.SystemDown(vk)) << where << ": key " << vk << " left down";
-    EXPECT_FALSE(sim.LateKeyTyped()) << where << ": a key given away was typed again";
+        if (sim.SystemDown(vk)) return "key " + std::to_string(vk) + " left down";
+    if (sim.LateKeyTyped()) return "a key given away was typed again";
+    return {};
+}
+
+void ExpectJudgedRight(const Simulator& sim, const std::string& where) {
+    const std::string wrong = JudgedWrong(sim);
+    EXPECT_TRUE(wrong.empty()) << where << ": " << wrong;
 }
 
 class Simulated : public ::testing::TestWithParam<System> {};
 
-INSTANTIATE_TEST_SUITE_P(Systems, Simulated, ::testing::Values(System::Windows, System::Wine),
+INSTANTIATE_TEST_SUITE_P(Systems, Simulated,
+                         ::testing::Values(System::Windows, System::WindowsQueued, System::Wine),
                          [](const ::testing::TestParamInfo<System>& p) {
-                             return p.param == System::Windows ? "Windows" : "Wine";
+                             return p.param == System::Windows         ? "Windows"
+                                    : p.param == System::WindowsQueued ? "WindowsQueued"
+                                                                       : "Wine";
                          });
 
 // The everyday run: pauses of seconds, Shift and Alt chords, the tick count anywhere (past 2^31,
@@ -261,6 +291,46 @@ TEST_P(Simulated, AStalledThreadGivesAwayOnlyWhatTheSystemGaveAwayAndTypesNoKeyT
         if (HasFailure()) return;
     }
     EXPECT_GT(givenAway, 0) << "no stall gave a key away: the case tries nothing";
+}
+
+// ---- AltGr ------------------------------------------------------------------------------------
+
+// One run of AltGr output: characters as keys on a layout with AltGr, a second hook in the chain
+// (so that on Windows too real keys fall between our records), Haxor with a typist who rolls over
+// keys or the personal mode at an ordinary pace, AltGr chords of the user's own among the keys,
+// and the left Ctrl Windows adds around an injected right Alt with our mark or none.
+std::string AltGrRun(System system, int seed, bool marked) {
+    const bool haxor = seed % 2 == 0;
+    Simulator sim(system, 1000, haxor ? TransformMode::Haxor : TransformMode::Personal);
+    sim.TypeAsKeys(true, false);
+    sim.AddedCtrlMarked(marked);
+    PersonalAlphabet personal;
+    for (std::string& letter : personal) letter = "[x]";
+    personal['K' - 'A'] = "|<";
+    sim.SetPersonal(personal);
+    sim.HookBeside(0, 1u << 30, [](const InputEvent&) { return false; });
+    Typist typist(static_cast<unsigned>(seed));
+    typist.pauses = typist.chords = false;
+    typist.rollover = haxor;
+    typist.altGrChords = seed % 4 >= 2;  // before the user's own Alt is seen, and after
+    typist.letters = "HKABHKE";
+    for (int i = 0; i < 40; ++i) typist.TypeOne(sim);
+    sim.Run();
+    return JudgedWrong(sim);
+}
+
+// Alt that is ours never counts as the user's: a key decided while our AltGr output holds Alt
+// down (Windows then flags the key with Alt) is retyped as any other; and the user's own AltGr
+// typed again while output is busy leaves nobody's Ctrl held, whichever way the system's added
+// Ctrl comes back.
+TEST_P(Simulated, AltThatIsOursNeverCountsAsTheUsers) {
+    for (bool marked : {true, false})
+        for (int seed = 0; seed < SeedCount(100); ++seed) {
+            const std::string wrong = AltGrRun(GetParam(), seed, marked);
+            EXPECT_TRUE(wrong.empty())
+                << "seed " << seed << (marked ? ", marked Ctrl: " : ", unmarked Ctrl: ") << wrong;
+            if (HasFailure()) return;
+        }
 }
 
 // ---- Key events the hook never sees ------------------------------------------------------------
