@@ -155,6 +155,10 @@ bool KeyPipeline::Process(const KeyEvent& event, bool swallowed) noexcept {
             takeBack_.Break();
             return false;
         }
+        if (!swallowed && TheSystemsOwn(event)) {
+            takeBack_.Break();
+            return false;
+        }
         replay = swallowed || output_.Busy();
         mark = output_.Mark();
         // Alt as the user (or another program) holds it. The system's flag is missing under
@@ -211,6 +215,24 @@ bool KeyPipeline::Process(const KeyEvent& event, bool swallowed) noexcept {
         return true;
     }
     return consumed;
+}
+
+// Win+L and Ctrl+Alt+Del: keys only the system acts on, and only as the keyboard typed them (it
+// ignores them injected: held back and typed again, Win+L would not lock). They pass at once,
+// whatever output is waiting, and so do the Windows keys themselves (a Win held back would reach
+// the system after its L).
+bool KeyPipeline::TheSystemsOwn(const KeyEvent& event) {
+    if (event.vkCode == vk::kLWin || event.vkCode == vk::kRWin) return true;
+    if (event.flags & kFlagUp) {  // the release of such a key goes the way its press went
+        if (event.vkCode != systemsOwnDown_) return false;
+        systemsOwnDown_ = 0;
+        return true;
+    }
+    const bool own =
+        (event.vkCode == 'L' && (IsModifierDown(vk::kLWin) || IsModifierDown(vk::kRWin))) ||
+        (event.vkCode == vk::kDelete && IsModifierDown(vk::kControl) && IsModifierDown(vk::kMenu));
+    if (own) systemsOwnDown_ = event.vkCode;
+    return own;
 }
 
 // One Backspace takes back a whole retyped key (when the user wants it): a plain Backspace right

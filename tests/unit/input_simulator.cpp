@@ -257,7 +257,7 @@ void Simulator::Judge(const InputEvent& e, bool givenAway) {
 }
 
 void Simulator::Apply(const InputEvent& e, bool toTarget) {
-    if (!e.unicode && e.vk != 0xFF) {
+    if (!e.unicode && e.vk != OutputQueue::kProbeVk) {
         down_[Family(e.vk)] = !e.up;
         if (e.injected && !e.ours) otherDown_[Family(e.vk)] = !e.up;
     }
@@ -382,6 +382,12 @@ std::size_t Simulator::Send(std::span<const KeyRecord> records, std::uint32_t& e
     for (const auto& [from, to] : refusals_)
         if (now_ >= from && now_ < to) {
             error = 5;
+            return 0;
+        }
+    // KEYBDINPUT.wVk must be 1 to 254: the system may refuse a send that holds another.
+    for (const KeyRecord& r : records)
+        if (!r.Unicode() && (r.vk == 0 || r.vk > 254)) {
+            error = 87;  // ERROR_INVALID_PARAMETER
             return 0;
         }
     // UIPI and the secure desktop: the send reports every record accepted (neither its return

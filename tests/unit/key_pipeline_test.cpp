@@ -184,6 +184,32 @@ TEST_P(KeyPipelineTest, AModifierHeldBackStillCountsAsHeld) {
     }
 }
 
+// Win+L and Ctrl+Alt+Del act only as the keyboard typed them (the system ignores them injected):
+// pressed while output waits, they pass at once, ahead of it, and are never typed again.
+TEST_P(KeyPipelineTest, KeysOnlyTheSystemActsOnPassAtOnceWhileOutputWaits) {
+    struct Case {
+        const char* name;
+        std::vector<std::uint32_t> modifiers;
+        std::uint32_t key;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Win+L", {vk::kLWin}, 'L', "v91 v76 ^76 ^91 u+0034"},
+        {"right Win+L", {vk::kRWin}, 'L', "v92 v76 ^76 ^92 u+0034"},
+        {"Ctrl+Alt+Del", {162, 164}, vk::kDelete, "v46 ^46 u+0034 v162 v164 ^164 ^162"},
+    };
+    for (const Case& c : cases) {
+        PipelineRig rig(GetParam());
+        rig.Type('A');  // "4" waits
+        for (std::uint32_t m : c.modifiers) rig.Type(m);
+        EXPECT_FALSE(rig.Type(c.key)) << c.name << ": held back";
+        EXPECT_FALSE(rig.Type(c.key, true)) << c.name;
+        for (auto it = c.modifiers.rbegin(); it != c.modifiers.rend(); ++it) rig.Type(*it, true);
+        rig.Run();
+        EXPECT_EQ(rig.platform.received, c.expected) << c.name;
+    }
+}
+
 // A real key decided while a chunk of held-back keys is on its way reads the modifiers as the
 // user left them, whether the system has applied the replayed Shift yet or not: between two
 // records of the chunk (Wine runs the hook there), or after the send has returned and before
