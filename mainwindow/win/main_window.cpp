@@ -212,6 +212,7 @@ void MainWindow::PublishKeyboardSettings() noexcept {
 // Another window came to the front: its program is looked up once, here, and the keyboard only
 // reads the answer at its keys.
 void MainWindow::ForegroundChanged() {
+    ForegroundMovedTo(GetForegroundWindow());
     // With nothing listed, no program needs to be known.
     foregroundProgram_ = noRetype_.empty() ? std::string() : ProgramOfWindow(GetForegroundWindow());
     ApplyNoRetype();
