@@ -177,12 +177,20 @@ bool KeyPipeline::Process(const KeyEvent& event, bool swallowed) noexcept {
         output_.SetCharactersAsKeys(snapshot_->typeAsKeys);
         TransformSettings settings = snapshot_->settings;
         settings.active = board_.Active();
-        if (!swallowed && TakesBack(seen)) return true;
-        const bool chained = (event.flags & kFlagUp) == 0 && !IsModifierVk(event.vkCode);
+        // The chain of retyped keys is kept while the user wants One Backspace, and always in
+        // the code modes: there a Backspace erases a whole code only when it stands just before
+        // the caret.
+        const bool codeMode = settings.active && (settings.mode == TransformMode::Binary ||
+                                                  settings.mode == TransformMode::Hexadecimal);
+        const bool keepChain = snapshot_->backspaceTakesBack || codeMode;
+        if (!swallowed && TakesBack(seen, keepChain)) return true;
+        // A modifier passes and leaves the chain as it was; in the code modes it types its code.
+        const bool chained =
+            (event.flags & kFlagUp) == 0 && (codeMode || !IsModifierVk(event.vkCode));
         if (chained) takeBack_.BeginKey();
         consumed = HandleKey(seen, settings, *this, ProcessHandlerState());
         noteModifier.delivered = !consumed;
-        if (chained && snapshot_->backspaceTakesBack)
+        if (chained && keepChain)
             takeBack_.EndKey(consumed, platform_.TakeBackWhere());
         else if (chained)
             takeBack_.Break();
@@ -235,13 +243,13 @@ bool KeyPipeline::TheSystemsOwn(const KeyEvent& event) {
     return own;
 }
 
-// One Backspace takes back a whole retyped key (when the user wants it): a plain Backspace right
-// after retyped keys erases all that the last of them typed. Anything else that happened since
-// (a click, another window, any key that passed) has broken the chain, and the Backspace is an
-// ordinary one.
-bool KeyPipeline::TakesBack(const KeyEvent& event) {
-    platform_.WatchClicks(snapshot_->backspaceTakesBack);
-    if (!snapshot_->backspaceTakesBack) {
+// One Backspace takes back a whole retyped key (when the user wants it, and a whole code in the
+// code modes): a plain Backspace right after retyped keys erases all that the last of them typed.
+// Anything else that happened since (a click, another window, any key that passed) has broken the
+// chain, and the Backspace is an ordinary one.
+bool KeyPipeline::TakesBack(const KeyEvent& event, bool keepChain) {
+    platform_.WatchClicks(keepChain);
+    if (!keepChain) {
         takeBack_.Break();
         return false;
     }
@@ -334,6 +342,11 @@ void KeyPipeline::SendKeySequence(std::string_view notation) {
     takeBack_.NoteOutput(notation);
     output_.Enqueue(BuildRecords(ToKeyStrokes(ParseKeySequence(notation)), platform_.Layout(),
                                  snapshot_->typeAsKeys));
+}
+
+// Reached only when TakesBack found no chain (it takes a code back itself): nothing to take.
+std::optional<std::uint32_t> KeyPipeline::TakeBackCode() {
+    return takeBack_.TakeBack(platform_.TakeBackWhere());
 }
 
 // Only the default KeyHost::SendClipboardUpper reads the clipboard in the callback; this pipeline

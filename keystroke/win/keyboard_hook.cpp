@@ -132,7 +132,8 @@ class SystemKeyPlatform final : public KeyPlatform {
     TakeBackContext TakeBackWhere() override {
         return {reinterpret_cast<std::uintptr_t>(GetForegroundWindow()), g_clicks};
     }
-    // The mouse hook lives on this thread while the Backspace preference is on.
+    // The mouse hook lives on this thread while the chain of retyped keys is kept (the Backspace
+    // preference, or a code mode).
     void WatchClicks(bool on) override {
         if (on == static_cast<bool>(mouseHook_)) return;
         if (on)

@@ -816,6 +816,71 @@ TEST_P(KeyPipelineTest, OneBackspaceTakesBackAWholeRetypedKeyUntilSomethingBreak
     }
 }
 
+// In Binary and Hexadecimal a Backspace erases a whole code only while one of ours stands just
+// before the caret, whether or not One Backspace is on; after a click, another window, F8, F12's
+// text or Enter it erases one character (reaches the application as typed), so that a click into
+// the middle of the text never merges two codes into a third.
+TEST_P(KeyPipelineTest, CodeModesEraseAWholeCodeOnlyRightAfterOneOfOurCodes) {
+    struct Breaker {
+        const char* name;
+        std::function<void(PipelineRig&)> act;  // between the codes and the Backspace
+    };
+    const Breaker breakers[] = {
+        {"nothing", [](PipelineRig&) {}},
+        {"a click", [](PipelineRig& r) { ++r.platform.where.clicks; }},
+        {"another window", [](PipelineRig& r) { r.platform.where.focus = 2; }},
+        {"F8 off and on",
+         [](PipelineRig& r) {
+             r.Press(vk::kF8);
+             r.Press(vk::kF8);
+         }},
+        {"F12's text", [](PipelineRig& r) { r.Press(vk::kF12); }},
+        {"Enter", [](PipelineRig& r) { r.Press(vk::kReturn); }},
+        {"Shift (its own code)", [](PipelineRig& r) { r.Press(vk::kLShift); }},
+        {"Tab (a two-character code in hexadecimal)", [](PipelineRig& r) { r.Press(vk::kTab); }},
+    };
+    for (const TransformMode mode : {TransformMode::Binary, TransformMode::Hexadecimal}) {
+        for (const bool preference : {false, true}) {
+            for (const Breaker& b : breakers) {
+                SCOPED_TRACE(std::string(b.name) + (preference ? ", One Backspace on" : ", off") +
+                             (mode == TransformMode::Binary ? ", binary" : ", hexadecimal"));
+                PipelineRig rig(GetParam(), mode);
+                KeyboardSnapshot s = *rig.board.Read();
+                s.backspaceTakesBack = preference;
+                rig.board.Publish(std::move(s));
+                rig.Press('O');
+                rig.Press('R');
+                rig.Run();
+                b.act(rig);
+                rig.Run();
+                const std::string name = b.name;
+                const bool tab = name.starts_with("Tab");
+                const bool chainHolds = name == "nothing" || name.starts_with("Shift") || tab;
+                const std::size_t code =
+                    mode == TransformMode::Binary ? 9u : (tab ? 2u : 3u);  // "9 " for Tab
+                const std::string before = rig.platform.received;
+                EXPECT_EQ(rig.Type(vk::kBack), chainHolds);
+                rig.Type(vk::kBack, true);
+                rig.Run();
+                EXPECT_EQ(CountOf(rig.platform.received.substr(before.size()), "v8 "),
+                          chainHolds ? code : 1u);
+                if (!chainHolds) continue;
+                // Back code by code to the first, then nothing of ours is left: one character.
+                const std::size_t more = name == "nothing" ? 1 : 2;
+                for (std::size_t i = 0; i < more; ++i) {
+                    const std::string mid = rig.platform.received;
+                    EXPECT_TRUE(rig.Type(vk::kBack)) << i;
+                    rig.Type(vk::kBack, true);
+                    rig.Run();
+                    EXPECT_EQ(CountOf(rig.platform.received.substr(mid.size()), "v8 "),
+                              mode == TransformMode::Binary ? 9u : 3u);
+                }
+                EXPECT_FALSE(rig.Type(vk::kBack)) << "erased a code that was not typed";
+            }
+        }
+    }
+}
+
 TEST_P(KeyPipelineTest, WithoutThePreferenceABackspaceIsAnOrdinaryOne) {
     PipelineRig rig(GetParam(), TransformMode::Haxor);
     rig.Press('M');
