@@ -397,6 +397,14 @@ void KeyPipeline::ClipboardAnswered(const ClipboardReply& answer) noexcept {
     clipboardFailedPress_ = press;
 }
 
+void KeyPipeline::HookInstalled() noexcept {
+    try {
+        output_.SendProbe();
+    } catch (...) {
+        PostOutputFailure();
+    }
+}
+
 void KeyPipeline::KeyEventsHidden(ModifierReset why) noexcept {
     if (why == ModifierReset::HookReinstalled) output_.ForgetSent();
     modifiers_.Forget(why);

@@ -331,6 +331,7 @@ DWORD WINAPI KeyboardMain(void* arg) noexcept {
     }
     t.outputWindow.store(state->outputWindow.Get());
     t.hooked.store(true);
+    state->pipeline->HookInstalled();
     SetEvent(t.ready);
 
     MSG msg;

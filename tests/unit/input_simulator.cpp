@@ -104,6 +104,7 @@ Simulator::Simulator(System system, std::uint32_t startTick, TransformMode mode)
     board_.Publish(std::move(s));
     board_.SetActive(true);
     pipeline_ = std::make_unique<KeyPipeline>(*this, *this, board_, HookTimeout());
+    pipeline_->HookInstalled();
 }
 
 Simulator::~Simulator() = default;
