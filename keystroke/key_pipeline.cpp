@@ -225,10 +225,10 @@ bool KeyPipeline::Process(const KeyEvent& event, bool swallowed) noexcept {
     return consumed;
 }
 
-// Win+L and Ctrl+Alt+Del: keys only the system acts on, and only as the keyboard typed them (it
-// ignores them injected: held back and typed again, Win+L would not lock). They pass at once,
-// whatever output is waiting, and so do the Windows keys themselves (a Win held back would reach
-// the system after its L).
+// Win+L: a key only the system acts on, and only as the keyboard typed it (it ignores it
+// injected: held back and typed again, Win+L would not lock). It passes at once, whatever output
+// is waiting, and so do the Windows keys themselves (a Win held back would reach the system after
+// its L). Ctrl+Alt+Del needs nothing: the system takes it from the keyboard below every hook.
 bool KeyPipeline::TheSystemsOwn(const KeyEvent& event) {
     if (event.vkCode == vk::kLWin || event.vkCode == vk::kRWin) return true;
     if (event.flags & kFlagUp) {  // the release of such a key goes the way its press went
@@ -237,8 +237,7 @@ bool KeyPipeline::TheSystemsOwn(const KeyEvent& event) {
         return true;
     }
     const bool own =
-        (event.vkCode == 'L' && (IsModifierDown(vk::kLWin) || IsModifierDown(vk::kRWin))) ||
-        (event.vkCode == vk::kDelete && IsModifierDown(vk::kControl) && IsModifierDown(vk::kMenu));
+        event.vkCode == 'L' && (IsModifierDown(vk::kLWin) || IsModifierDown(vk::kRWin));
     if (own) systemsOwnDown_ = event.vkCode;
     return own;
 }

@@ -225,6 +225,19 @@ TEST_P(Simulated, KnownFaultsStayMended) {
                  sim.OtherSends(at, {Key('2', false), Key('2', true), Key(kLShift, false),
                                      Key('K', false), Key('K', true), Key(kLShift, true)});
          }},
+        {"a key held down repeats (the system's auto-repeat) beside other keys", 100,
+         [](Simulator& sim, Typist& t) {
+             t.pauses = t.chords = false;
+             for (int i = 0; i < 5; ++i) {
+                 t.TypeOne(sim);
+                 const std::uint32_t vk = "HEB"[i % 3];
+                 sim.UserKey(t.t, vk, false);
+                 for (int r = 0; r < 8; ++r) sim.UserKey(t.t + 500 + 33 * r, vk, false);
+                 t.t += 800;
+                 sim.UserKey(t.t, vk, true);
+                 t.t += 40;
+             }
+         }},
         {"another program's marked records beside ours", 100,
          [](Simulator& sim, Typist& t) {
              t.pauses = false;
@@ -278,6 +291,10 @@ TEST_P(Simulated, AStalledThreadGivesAwayOnlyWhatTheSystemGaveAwayAndTypesNoKeyT
     int givenAway = 0;
     for (int seed = 0; seed < SeedCount(300); ++seed) {
         Simulator sim(GetParam(), 0xFFFFF000u, TransformMode::Rot13);
+        // Every third seed, the system removes the hook that timed out (the keys pass unseen
+        // until it is back).
+        const bool removed = seed % 3 == 2 && GetParam() != System::Wine;
+        if (removed) sim.RemoveHookAfterTimeout(1000);
         Typist typist(static_cast<unsigned>(seed));
         typist.pauses = typist.chords = false;
         typist.letters = "ABCDE";
@@ -287,8 +304,10 @@ TEST_P(Simulated, AStalledThreadGivesAwayOnlyWhatTheSystemGaveAwayAndTypesNoKeyT
         sim.Run();
         const std::string where = "seed " + std::to_string(seed);
         ExpectJudgedRight(sim, where);
-        EXPECT_EQ(sim.Pipeline().LateKeys(), static_cast<std::uint64_t>(sim.GivenAwayKeys()))
-            << where << ": judged late against given away";
+        if (!removed) {
+            EXPECT_EQ(sim.Pipeline().LateKeys(), static_cast<std::uint64_t>(sim.GivenAwayKeys()))
+                << where << ": judged late against given away";
+        }
         givenAway += sim.GivenAwayKeys();
         if (HasFailure()) return;
     }
@@ -333,6 +352,32 @@ TEST_P(Simulated, AltThatIsOursNeverCountsAsTheUsers) {
                 << "seed " << seed << (marked ? ", marked Ctrl: " : ", unmarked Ctrl: ") << wrong;
             if (HasFailure()) return;
         }
+}
+
+// Win+L and Ctrl+Alt+Del pressed while a long output is under way: the system acts on them (it
+// ignores them injected, so held back and typed again they would do nothing).
+TEST_P(Simulated, KeysOnlyTheSystemActsOnReachItAsTyped) {
+    for (bool lock : {true, false}) {
+        Simulator sim(GetParam(), 1000, TransformMode::Personal);
+        PersonalAlphabet personal;
+        for (std::string& letter : personal) letter = std::string(300, 'x');
+        sim.SetPersonal(personal);
+        sim.HookBeside(0, 1u << 30, [](const InputEvent&) { return false; });  // sends take time
+        Typist typist(1);
+        typist.Tap(sim, 'A');
+        const std::vector<std::uint32_t> mods =
+            lock ? std::vector<std::uint32_t>{kLWin} : std::vector<std::uint32_t>{kLCtrl, kLAlt};
+        const std::uint32_t key = lock ? 'L' : kDelete;
+        std::uint32_t t = typist.t + 20;
+        for (std::uint32_t m : mods) sim.UserKey(t++, m, false);
+        sim.UserKey(t++, key, false);
+        sim.UserKey(t++, key, true);
+        for (auto it = mods.rbegin(); it != mods.rend(); ++it) sim.UserKey(t++, *it, true);
+        sim.Run();
+        EXPECT_EQ(sim.SystemActions(), 1) << (lock ? "Win+L" : "Ctrl+Alt+Del");
+        for (std::uint32_t vk : {kShift, kCtrl, kAlt, kLWin})
+            EXPECT_FALSE(sim.SystemDown(vk)) << vk;
+    }
 }
 
 // ---- Key events the hook never sees ------------------------------------------------------------

@@ -184,8 +184,8 @@ TEST_P(KeyPipelineTest, AModifierHeldBackStillCountsAsHeld) {
     }
 }
 
-// Win+L and Ctrl+Alt+Del act only as the keyboard typed them (the system ignores them injected):
-// pressed while output waits, they pass at once, ahead of it, and are never typed again.
+// Win+L acts only as the keyboard typed it (the system ignores it injected): pressed while output
+// waits, it passes at once, ahead of it, and is never typed again.
 TEST_P(KeyPipelineTest, KeysOnlyTheSystemActsOnPassAtOnceWhileOutputWaits) {
     struct Case {
         const char* name;
@@ -196,7 +196,6 @@ TEST_P(KeyPipelineTest, KeysOnlyTheSystemActsOnPassAtOnceWhileOutputWaits) {
     const Case cases[] = {
         {"Win+L", {vk::kLWin}, 'L', "v91 v76 ^76 ^91 u+0034"},
         {"right Win+L", {vk::kRWin}, 'L', "v92 v76 ^76 ^92 u+0034"},
-        {"Ctrl+Alt+Del", {162, 164}, vk::kDelete, "v46 ^46 u+0034 v162 v164 ^164 ^162"},
     };
     for (const Case& c : cases) {
         PipelineRig rig(GetParam());
