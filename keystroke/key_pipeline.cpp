@@ -50,6 +50,7 @@ void KeyPipeline::WorkEnds() noexcept {
         stallStart_ = workStart_;
         stallEnd_ = now;
         givenUpUntil_ = workStart_;
+        clicksMayBeMissed_ = true;  // the mouse hook timed out too, and may be gone
     }
 }
 
@@ -247,6 +248,14 @@ bool KeyPipeline::TheSystemsOwn(const KeyEvent& event) {
 // Anything else that happened since (a click, another window, any key that passed) has broken the
 // chain, and the Backspace is an ordinary one.
 bool KeyPipeline::TakesBack(const KeyEvent& event, bool keepChain) {
+    // The mouse hook shares this thread: after a stall, or wherever the system may have hidden
+    // events, it may have been removed and clicks gone unseen. It is put in anew and the chain
+    // breaks.
+    if (clicksMayBeMissed_) {
+        clicksMayBeMissed_ = false;
+        platform_.WatchClicks(false);
+        takeBack_.Break();
+    }
     platform_.WatchClicks(keepChain);
     if (!keepChain) {
         takeBack_.Break();
@@ -407,6 +416,7 @@ void KeyPipeline::HookInstalled() noexcept {
 void KeyPipeline::KeyEventsHidden(ModifierReset why) noexcept {
     if (why == ModifierReset::HookReinstalled) output_.ForgetSent();
     modifiers_.Forget(why);
+    clicksMayBeMissed_ = true;
 }
 
 void KeyPipeline::StopOutput() noexcept {

@@ -781,6 +781,17 @@ TEST_P(KeyPipelineTest, OneBackspaceTakesBackAWholeRetypedKeyUntilSomethingBreak
              r.Type(162, true);
          }},
         {"Enter", [](PipelineRig& r) { r.Press(vk::kReturn); }},
+        // The mouse hook may be gone (clicks unseen): after a stall, after the hook was put back.
+        {"a stall",
+         [](PipelineRig& r) {
+             r.pipeline.WorkBegins();
+             r.platform.now += kHookTimeout + 1;
+             r.pipeline.WorkEnds();
+             r.platform.now += 3 * kHookTimeout;
+         }},
+        {"the hook put back", [](PipelineRig& r) { r.pipeline.HookReinstalled(); }},
+        {"the session unlocked",
+         [](PipelineRig& r) { r.pipeline.KeyEventsHidden(ModifierReset::SessionUnlocked); }},
     };
     for (const Case& c : cases) {
         PipelineRig rig(GetParam(), TransformMode::Haxor);
