@@ -5,6 +5,7 @@
 
 #include <utility>
 
+#include "access_keys.h"
 #include "app_error.h"
 #include "error_box.h"
 #include "modal_window.h"
@@ -25,6 +26,7 @@ HWND FormWindow::Open(HWND owner, const std::string& caption) {
     Guarded(hwnd, [&] {
         CentreWindow(hwnd, dpi_);
         Load();
+        ApplyAccessKeys();
     });
     return hwnd;
 }
@@ -52,14 +54,18 @@ void FormWindow::OnCreate() {
                 exStyle = c.border ? WS_EX_CLIENTEDGE : 0;
                 break;
             case FormKind::Heading:
-                cls = L"EDIT";
-                style |= ES_CENTER | ES_READONLY | WS_GROUP;
+                // A static text: it carries the access key of the box after it.
+                cls = L"STATIC";
+                style |= SS_CENTER | SS_ENDELLIPSIS | WS_GROUP;
                 break;
             case FormKind::GlyphButton:
                 style |= BS_OWNERDRAW | WS_TABSTOP | WS_GROUP;
                 caption.clear();  // the accessible name comes with the tooltip
                 break;
-            case FormKind::Label:
+            case FormKind::Label:  // carries the access key of the box after it
+                cls = L"STATIC";
+                style |= SS_LEFT;
+                break;
             case FormKind::HelpLabel:
                 cls = L"STATIC";
                 style |= SS_LEFT | SS_NOPREFIX;
@@ -134,7 +140,7 @@ void FormWindow::SetText(int id, const std::string& text) {
 // narrow face), it is drawn smaller, down to kHeadingMinPercent of its size.
 void FormWindow::FitHeading(int id) {
     const FormControl& c = look_.controls[static_cast<std::size_t>(id)];
-    const std::wstring text = Widen(Text(id));
+    const std::wstring text = Widen(WithoutAccessKey(Text(id)));
     RECT box;
     GetClientRect(Ctl(id), &box);
     const WindowDC dc(Ctl(id));
@@ -172,6 +178,15 @@ void FormWindow::SetTooltip(int id, const std::string& text) {
 
 void FormWindow::SetCaption(const std::string& text) {
     SetWindowTextW(hwnd_, Widen(text).c_str());
+}
+
+// Every caption of a check box, an option or a label (the access key of the box after it) gets
+// an access key unique in the window, chosen from the language shown.
+void FormWindow::ApplyAccessKeys() {
+    std::vector<HWND> labelled;
+    for (const FormControl& c : look_.controls)
+        if (CarriesAccessKey(c.kind)) labelled.push_back(Ctl(c.id));
+    accessKeys_.Mark(labelled);
 }
 
 void FormWindow::SetFocusTo(int id) {

@@ -31,6 +31,13 @@ enum class FormKind {
     HelpLabel,    // multi-line blue text inside a frame
 };
 
+// The kinds whose caption takes an access key (a label's and a heading's moves to the box after
+// them).
+constexpr bool CarriesAccessKey(FormKind kind) noexcept {
+    return kind == FormKind::CheckBox || kind == FormKind::Option || kind == FormKind::Label ||
+           kind == FormKind::Heading;
+}
+
 struct FormControl {
     int id;  // the form's own numbering: the row's index in its table
     std::string_view name;
@@ -95,6 +102,8 @@ class FormWindow : public WindowBase {
     void SetTooltip(int id, const std::string& text);
     void SetCaption(const std::string& text);
     void SetFocusTo(int id);
+    // Marks the captions' access keys anew (after their texts changed).
+    void ApplyAccessKeys();
     // The control that has the focus when the window is first activated.
     void SetInitialFocus(int id) { focus_ = Ctl(id); }
 
@@ -113,6 +122,7 @@ class FormWindow : public WindowBase {
     std::vector<HWND> controls_;
     std::vector<OwnedFont> fonts_;
     Tooltips tooltips_;
+    AccessKeyMarker accessKeys_;
 };
 
 // Opens a form of type `Form` (made from `args`) as the modal window `which` over `owner`, and

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string_view>
 
+#include "access_keys.h"
 #include "app_error.h"
 #include "clipboard.h"
 #include "resource_ids.h"
@@ -257,6 +258,22 @@ void DrawButtonFrame(HDC dc, const RECT& r, UINT dpi) {
 
 void DrawGroupFrame(HDC dc, RECT r) {
     DrawEdge(dc, &r, EDGE_ETCHED, BF_RECT);
+}
+
+void AccessKeyMarker::Mark(const std::vector<HWND>& controls) {
+    std::vector<std::string> plain;
+    for (HWND control : controls) {
+        std::string text = WindowText(control);
+        for (const Marked& m : marked_)
+            if (m.control == control && m.marked == text) text = m.plain;
+        plain.push_back(std::move(text));
+    }
+    const std::vector<std::string> marked = WithAccessKeys(plain);
+    marked_.clear();
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        SetWindowTextW(controls[i], Widen(marked[i]).c_str());
+        marked_.push_back({controls[i], marked[i], plain[i]});
+    }
 }
 
 std::string WindowText(HWND window) {
