@@ -477,25 +477,26 @@ TEST_P(KeyPipelineTest, AKeyIsNeverLateBecauseTheThreadWasIdle) {
 
 // A piece of the thread's own work holds it longer than the system waits: the keys typed during
 // it that waited too long are in the application already, raw, and are never typed again; a key
-// that waited less, or was typed after the work, is handled as usual. F8 still switches.
+// that waited less, or was typed after the work, is handled as usual. F8 still switches. The
+// system waits for one key at a time: each waits from when the one before it was given up.
 TEST_P(KeyPipelineTest, WorkLongerThanTheTimeoutMakesOnlyTheKeysTypedDuringItLate) {
     for (std::uint32_t t0 : {1000u, 0x90000000u, 0xFFFFFC00u}) {
         PipelineRig rig(GetParam());
         rig.platform.now = t0;
         rig.pipeline.WorkBegins();
-        rig.platform.now = t0 + kHookTimeout + 1000;
+        rig.platform.now = t0 + 6 * kHookTimeout + 500;
         rig.pipeline.WorkEnds();
-        EXPECT_FALSE(rig.TypeEvent({'B', 0x30, 0, t0 + 100, 0}));  // waited 2.9 s
-        EXPECT_FALSE(rig.TypeEvent({'B', 0x30, kFlagUp, t0 + 150, 0}));
+        EXPECT_FALSE(rig.TypeEvent({'B', 0x30, 0, t0 + 100, 0}));        // given up at t0 + 2.1 s
+        EXPECT_FALSE(rig.TypeEvent({'B', 0x30, kFlagUp, t0 + 150, 0}));  // at t0 + 4.1 s
         // Late F8 presses still switch (off, and on again for the keys below).
         EXPECT_FALSE(rig.TypeEvent({vk::kF8, 0x42, 0, t0 + 200, 0}));
         EXPECT_FALSE(rig.TypeEvent({vk::kF8, 0x42, kFlagUp, t0 + 210, 0}));
         EXPECT_EQ(rig.client.toggles, std::vector<bool>{false});
         EXPECT_FALSE(rig.TypeEvent({vk::kF8, 0x42, 0, t0 + 220, 0}));
-        EXPECT_FALSE(rig.TypeEvent({vk::kF8, 0x42, kFlagUp, t0 + 250, 0}));
+        EXPECT_FALSE(rig.TypeEvent({vk::kF8, 0x42, kFlagUp, t0 + 250, 0}));  // at t0 + 12.1 s
         EXPECT_EQ(rig.client.toggles, (std::vector<bool>{false, true}));
         EXPECT_EQ(rig.pipeline.LateKeys(), 6u);
-        rig.TypeEvent({'E', 0x12, 0, t0 + 2500, 0});  // waited 0.5 s: ours
+        rig.TypeEvent({'E', 0x12, 0, t0 + 2500, 0});  // its wait began at t0 + 12.1 s: ours
         rig.TypeEvent({'E', 0x12, kFlagUp, t0 + 2550, 0});
         rig.platform.now += 10;
         rig.Press('C');  // typed after the work
@@ -504,6 +505,18 @@ TEST_P(KeyPipelineTest, WorkLongerThanTheTimeoutMakesOnlyTheKeysTypedDuringItLat
         EXPECT_EQ(rig.platform.received, "v66 ^66 v119 ^119 v119 ^119 u+0033 ^69 u+003C ^67")
             << std::hex << t0;
     }
+    // A stall of 1.5 waits: the first key typed in it was given away, the second waited its
+    // turn behind it and was taken in time.
+    PipelineRig rig(GetParam());
+    rig.platform.now = 5000;
+    rig.pipeline.WorkBegins();
+    rig.platform.now = 5000 + kHookTimeout * 3 / 2;
+    rig.pipeline.WorkEnds();
+    EXPECT_FALSE(rig.TypeEvent({'B', 0x30, 0, 5100, 0}));
+    rig.TypeEvent({'E', 0x12, 0, 5150, 0});
+    rig.Run();
+    EXPECT_EQ(rig.pipeline.LateKeys(), 1u);
+    EXPECT_EQ(rig.platform.received, "v66 u+0033");
 }
 
 // Under Wine the hook runs inside the send, during a piece of the thread's own work: a key decided
