@@ -195,6 +195,12 @@ class PreferencesWindow final : public FormWindow, private PreferencesForm {
                      StringCatalog::LoadMessage(PreferencesHelpMessage(under, focused)));
     }
 
+    // The F12 box shows its default text whole.
+    std::string_view FitSample(int id) const override {
+        return id == Id(PrefControl::txtF12) ? std::string_view(kDefaultAutoText)
+                                             : std::string_view();
+    }
+
     // The F12 text is typed through the key-sequence notation; the programs are file names.
     bool AcceptsChar(int id, char32_t c) override {
         return id == Id(PrefControl::txtPrograms) ? IsProgramListChar(c) : IsAutoTextChar(c);

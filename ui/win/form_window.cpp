@@ -106,6 +106,7 @@ void FormWindow::ApplyDpi(UINT dpi) {
         if (!symbol)
             SendMessageW(Ctl(c.id), WM_SETFONT, reinterpret_cast<WPARAM>(font.Get()), TRUE);
         if (c.kind == FormKind::Heading) FitHeading(c.id);
+        if (c.kind == FormKind::TextBox && !FitSample(c.id).empty()) FitBox(c.id);
     }
     InvalidateRect(hwnd_, nullptr, TRUE);
 }
@@ -139,8 +140,19 @@ void FormWindow::SetText(int id, const std::string& text) {
 // A heading stays on its one line: where its font is wider than designed (a substitute for a
 // narrow face), it is drawn smaller, down to kHeadingMinPercent of its size.
 void FormWindow::FitHeading(int id) {
+    FitText(id, Widen(WithoutAccessKey(Text(id))), 4);
+}
+
+// A box shows its sample whole (the F12 box its default text): its font is made smaller as a
+// heading's is when the window's font is wider than the one it was drawn for.
+void FormWindow::FitBox(int id) {
+    const int margins = static_cast<int>(LOWORD(SendMessageW(Ctl(id), EM_GETMARGINS, 0, 0)) +
+                                         HIWORD(SendMessageW(Ctl(id), EM_GETMARGINS, 0, 0)));
+    FitText(id, Widen(FitSample(id)), margins + 4);
+}
+
+void FormWindow::FitText(int id, const std::wstring& text, int spare) {
     const FormControl& c = look_.controls[static_cast<std::size_t>(id)];
-    const std::wstring text = Widen(WithoutAccessKey(Text(id)));
     RECT box;
     GetClientRect(Ctl(id), &box);
     const WindowDC dc(Ctl(id));
@@ -152,7 +164,7 @@ void FormWindow::FitHeading(int id) {
         SIZE size{};
         GetTextExtentPoint32W(dc.Get(), text.c_str(), static_cast<int>(text.size()), &size);
         SelectObject(dc.Get(), old);
-        if (size.cx <= box.right - box.left - 4 || percent - 5 < kHeadingMinPercent) {
+        if (size.cx <= box.right - box.left - spare || percent - 5 < kHeadingMinPercent) {
             SendMessageW(Ctl(id), WM_SETFONT, reinterpret_cast<WPARAM>(font.Get()), TRUE);
             fonts_[static_cast<std::size_t>(id)] = std::move(font);
             return;

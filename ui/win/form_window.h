@@ -87,6 +87,8 @@ class FormWindow : public WindowBase {
     }
     // A text box got the focus.
     virtual void OnFocus(int /*id*/) {}
+    // A text the box must show whole (its font is made smaller for it); "" for none.
+    virtual std::string_view FitSample(int /*id*/) const { return {}; }
 
     // Closes the window, nothing more (the close box, Esc and the cross do this); nothing when it
     // is gone already. The owner is enabled again only when the modal helper disabled it.
@@ -118,6 +120,8 @@ class FormWindow : public WindowBase {
     void Paint();
     bool HandleKey(UINT vk, HWND focus);
     void FitHeading(int id);
+    void FitBox(int id);
+    void FitText(int id, const std::wstring& text, int spare);
 
     std::vector<HWND> controls_;
     std::vector<OwnedFont> fonts_;
