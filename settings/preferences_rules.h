@@ -124,5 +124,9 @@ const std::array<PrefHoverRow, 9>& PreferencesHoverTable() noexcept;
 inline constexpr int kPreferencesGeneralHint = 73;
 // The help for the control under the pointer: its row's message, else the general hint.
 int PreferencesHoverMessage(std::optional<PrefControl> under) noexcept;
+// The help the status box shows: the pointer's control's own, else the keyboard focus's, else the
+// general hint (a keyboard user reads the same explanations as a mouse user).
+int PreferencesHelpMessage(std::optional<PrefControl> under,
+                           std::optional<PrefControl> focused) noexcept;
 
 }  // namespace vx

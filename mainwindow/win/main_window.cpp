@@ -381,9 +381,14 @@ void MainWindow::OnTrayNotify(LPARAM lp) {
         case TrayAction::Restore:
             lifecycle_.Restore(true);
             break;
-        case TrayAction::ShowMenu:
-            menu_.Track(hwnd_);
+        case TrayAction::ShowMenu: {
+            const HWND self = hwnd_;
+            tray_.HoldTip(true);
+            menu_.Track(self);
+            // The menu's loop served every window: this one may be gone (its icon with it).
+            if (hwnd_ == self) tray_.HoldTip(false);
             break;
+        }
         case TrayAction::None:
             break;
     }

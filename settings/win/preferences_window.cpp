@@ -131,6 +131,7 @@ class PreferencesWindow final : public FormWindow, private PreferencesForm {
             else
                 SetText(step.control, text);
         }
+        ApplyAccessKeys();
     }
 
   private:
@@ -185,11 +186,19 @@ class PreferencesWindow final : public FormWindow, private PreferencesForm {
 
     void OnTimer(UINT_PTR id) override {
         if (id != kTmrMouse) return;
-        std::optional<PrefControl> under;
+        std::optional<PrefControl> under, focused;
         if (const std::optional<int> control = IdOf(WindowUnderCursor()))
             under = static_cast<PrefControl>(*control + 1);
+        if (const std::optional<int> control = IdOf(GetFocus()))
+            focused = static_cast<PrefControl>(*control + 1);
         SetLabelText(Ctl(Id(PrefControl::lblAyuda)),
-                     StringCatalog::LoadMessage(PreferencesHoverMessage(under)));
+                     StringCatalog::LoadMessage(PreferencesHelpMessage(under, focused)));
+    }
+
+    // The F12 box shows its default text whole.
+    std::string_view FitSample(int id) const override {
+        return id == Id(PrefControl::txtF12) ? std::string_view(kDefaultAutoText)
+                                             : std::string_view();
     }
 
     // The F12 text is typed through the key-sequence notation; the programs are file names.

@@ -540,6 +540,19 @@ TEST(PreferencesHover, NineControlsHaveTheirOwnHelpEverythingElseTheGeneralHint)
         {std::nullopt, 73},
     };
     for (const auto& c : cases) EXPECT_EQ(PreferencesHoverMessage(c.under), c.message);
+    // The keyboard focus explains its control too, unless the pointer rests on another
+    // control with an explanation of its own.
+    using P = PrefControl;
+    const struct {
+        std::optional<P> under, focused;
+        int message;
+    } both[] = {
+        {std::nullopt, P::chkKeys, 162},       {std::nullopt, P::txtPrograms, 164},
+        {P::chkOcultar, P::chkBackspace, 163}, {P::lblGuardar, P::txtF12, 72},
+        {P::chkWin, P::chkKeys, 68},           {std::nullopt, P::lblCerrar, 73},
+        {std::nullopt, std::nullopt, 73},
+    };
+    for (const auto& c : both) EXPECT_EQ(PreferencesHelpMessage(c.under, c.focused), c.message);
     EXPECT_EQ(StringCatalog::LoadMessageOf(kEnglish, kPreferencesGeneralHint),
               "While saving, it will include data from the main screen.");
 }
