@@ -184,6 +184,31 @@ TEST_P(KeyPipelineTest, AModifierHeldBackStillCountsAsHeld) {
     }
 }
 
+// Win+L acts only as the keyboard typed it (the system ignores it injected): pressed while output
+// waits, it passes at once, ahead of it, and is never typed again.
+TEST_P(KeyPipelineTest, KeysOnlyTheSystemActsOnPassAtOnceWhileOutputWaits) {
+    struct Case {
+        const char* name;
+        std::vector<std::uint32_t> modifiers;
+        std::uint32_t key;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Win+L", {vk::kLWin}, 'L', "v91 v76 ^76 ^91 u+0034"},
+        {"right Win+L", {vk::kRWin}, 'L', "v92 v76 ^76 ^92 u+0034"},
+    };
+    for (const Case& c : cases) {
+        PipelineRig rig(GetParam());
+        rig.Type('A');  // "4" waits
+        for (std::uint32_t m : c.modifiers) rig.Type(m);
+        EXPECT_FALSE(rig.Type(c.key)) << c.name << ": held back";
+        EXPECT_FALSE(rig.Type(c.key, true)) << c.name;
+        for (auto it = c.modifiers.rbegin(); it != c.modifiers.rend(); ++it) rig.Type(*it, true);
+        rig.Run();
+        EXPECT_EQ(rig.platform.received, c.expected) << c.name;
+    }
+}
+
 // A real key decided while a chunk of held-back keys is on its way reads the modifiers as the
 // user left them, whether the system has applied the replayed Shift yet or not: between two
 // records of the chunk (Wine runs the hook there), or after the send has returned and before
@@ -756,6 +781,17 @@ TEST_P(KeyPipelineTest, OneBackspaceTakesBackAWholeRetypedKeyUntilSomethingBreak
              r.Type(162, true);
          }},
         {"Enter", [](PipelineRig& r) { r.Press(vk::kReturn); }},
+        // The mouse hook may be gone (clicks unseen): after a stall, after the hook was put back.
+        {"a stall",
+         [](PipelineRig& r) {
+             r.pipeline.WorkBegins();
+             r.platform.now += kHookTimeout + 1;
+             r.pipeline.WorkEnds();
+             r.platform.now += 3 * kHookTimeout;
+         }},
+        {"the hook put back", [](PipelineRig& r) { r.pipeline.HookReinstalled(); }},
+        {"the session unlocked",
+         [](PipelineRig& r) { r.pipeline.KeyEventsHidden(ModifierReset::SessionUnlocked); }},
     };
     for (const Case& c : cases) {
         PipelineRig rig(GetParam(), TransformMode::Haxor);
