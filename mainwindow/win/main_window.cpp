@@ -22,6 +22,7 @@
 #include "personal_window.h"
 #include "preferences_window.h"
 #include "program_list.h"
+#include "program_list_check.h"
 #include "settings_keys.h"
 #include "start_with_windows.h"
 #include "win_util.h"
@@ -222,7 +223,7 @@ void MainWindow::ForegroundChanged() {
 }
 
 void MainWindow::ApplyNoRetype() noexcept {
-    const bool excluded = IsListedProgram(noRetype_, foregroundProgram_);
+    const bool excluded = ProgramNeverRetyped(noRetype_, foregroundProgram_);
     SetFocusInExcludedProgram(excluded);
     if (excluded == pausedHere_) return;
     pausedHere_ = excluded;

@@ -6,6 +6,7 @@
 #include "modal_loops.h"
 #include "modal_window.h"
 #include "preferences_rules.h"
+#include "program_list_check.h"
 #include "resource_ids.h"
 #include "run_registration.h"
 #include "start_with_windows.h"
@@ -191,8 +192,16 @@ class PreferencesWindow final : public FormWindow, private PreferencesForm {
             under = static_cast<PrefControl>(*control + 1);
         if (const std::optional<int> control = IdOf(GetFocus()))
             focused = static_cast<PrefControl>(*control + 1);
-        SetLabelText(Ctl(Id(PrefControl::lblAyuda)),
-                     StringCatalog::LoadMessage(PreferencesHelpMessage(under, focused)));
+        std::string help = StringCatalog::LoadMessage(PreferencesHelpMessage(under, focused));
+        // While the list is worked on, the entries that can match no program are named.
+        const auto onList = [](std::optional<PrefControl> c) {
+            return c == PrefControl::txtPrograms || c == PrefControl::txtProgramsTitle;
+        };
+        if (onList(under) || (!under && onList(focused)))
+            if (std::string warning = UnmatchableProgramsWarning(Text(PrefControl::txtPrograms));
+                !warning.empty())
+                help = std::move(warning);
+        SetLabelText(Ctl(Id(PrefControl::lblAyuda)), help);
     }
 
     // The F12 box shows its default text whole.
