@@ -22,6 +22,7 @@
 #include "personal_window.h"
 #include "preferences_window.h"
 #include "program_list.h"
+#include "program_list_check.h"
 #include "settings_keys.h"
 #include "start_with_windows.h"
 #include "win_util.h"
@@ -222,7 +223,7 @@ void MainWindow::ForegroundChanged() {
 }
 
 void MainWindow::ApplyNoRetype() noexcept {
-    const bool excluded = IsListedProgram(noRetype_, foregroundProgram_);
+    const bool excluded = ProgramNeverRetyped(noRetype_, foregroundProgram_);
     SetFocusInExcludedProgram(excluded);
     if (excluded == pausedHere_) return;
     pausedHere_ = excluded;
@@ -384,9 +385,14 @@ void MainWindow::OnTrayNotify(LPARAM lp) {
         case TrayAction::Restore:
             lifecycle_.Restore(true);
             break;
-        case TrayAction::ShowMenu:
-            menu_.Track(hwnd_);
+        case TrayAction::ShowMenu: {
+            const HWND self = hwnd_;
+            tray_.HoldTip(true);
+            menu_.Track(self);
+            // The menu's loop served every window: this one may be gone (its icon with it).
+            if (hwnd_ == self) tray_.HoldTip(false);
             break;
+        }
         case TrayAction::None:
             break;
     }
