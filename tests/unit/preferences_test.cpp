@@ -155,10 +155,11 @@ class FakeRun final : public RunRegistration {
 };
 
 const std::vector<std::string> kSaveOrder = {
-    "StartWin", "Patch",     "Favorite",       "Comma",        "TextComma",
-    "Point",    "TextPoint", "Espace",         "Vowels",       "CantVowels",
-    "Caps",     "On",        "StartMinimized", "NoClose",      "AskClose",
-    "HideWin",  "F12",       "TypeAsKeys",     "OneBackspace", "NoRetypePrograms"};
+    "StartWin",    "Patch",      "Favorite",        "Comma",          "TextComma",
+    "Point",       "TextPoint",  "Espace",          "Vowels",         "CantVowels",
+    "Caps",        "On",         "StartMinimized",  "NoClose",        "AskClose",
+    "HideWin",     "F12",        "TypeAsKeys",      "OneBackspace",   "NoRetypePrograms",
+    "HotKeyOnOff", "HotKeyText", "HotKeyClipboard", "HotKeyNextMode", "Notify"};
 
 TEST(PreferencesSave, WritesEveryKeyInOrderButLanguage) {
     RecordingStore store;
@@ -194,7 +195,10 @@ TEST(PreferencesSave, WritesEveryKeyInOrderButLanguage) {
                                              "1",    "0",
                                              "0",    "0",
                                              "hi",   "0",
-                                             "1",    "game.exe; C:\\x\\cmd.exe"};
+                                             "1",    "game.exe; C:\\x\\cmd.exe",
+                                             "119",  "123",
+                                             "19",   "0",
+                                             "0"};
     for (std::size_t i = 0; i < kSaveOrder.size(); ++i)
         EXPECT_EQ(store[kSaveOrder[i]], values[i]) << kSaveOrder[i];
     EXPECT_EQ(store["Language"], "7");
@@ -288,6 +292,11 @@ TEST(PreferencesForm, EveryInputControlShowsExactlyOneKeyAndNothingElseShowsAny)
         {PrefControl::chkKeys, "TypeAsKeys"},
         {PrefControl::chkBackspace, "OneBackspace"},
         {PrefControl::txtPrograms, "NoRetypePrograms"},
+        {PrefControl::hotOnOff, "HotKeyOnOff"},
+        {PrefControl::hotText, "HotKeyText"},
+        {PrefControl::hotClipboard, "HotKeyClipboard"},
+        {PrefControl::hotNext, "HotKeyNextMode"},
+        {PrefControl::chkNotify, "Notify"},
     };
     for (int i = 0; i < static_cast<int>(PrefControl::Count); ++i) {
         const auto control = static_cast<PrefControl>(i);
@@ -314,8 +323,11 @@ TEST(PreferencesForm, EveryInputControlShowsExactlyOneKeyAndNothingElseShowsAny)
             texts.push_back(k.form.text);
         }
         if (k.control) {
-            EXPECT_EQ(k.form.text != nullptr,
-                      *k.control == PrefControl::txtF12 || *k.control == PrefControl::txtPrograms);
+            EXPECT_EQ(
+                k.form.text != nullptr,
+                *k.control == PrefControl::txtF12 || *k.control == PrefControl::txtPrograms ||
+                    *k.control == PrefControl::hotOnOff || *k.control == PrefControl::hotText ||
+                    *k.control == PrefControl::hotClipboard || *k.control == PrefControl::hotNext);
         }
     }
     EXPECT_EQ(states.size() + texts.size(), expected.size());
@@ -336,16 +348,31 @@ TEST(PreferencesSave, WritesEveryKeyTheTableSavesInItsOrder) {
 // come back unchanged from the save.
 TEST(PreferencesSave, LoadedValuesComeBackUnchangedFromTheSave) {
     const std::map<std::string, std::string, std::less<>> stored = {
-        {"StartWin", "1"},       {"Patch", "C:\\V"},
-        {"Favorite", "9"},       {"Comma", "0"},
-        {"TextComma", "!?"},     {"Point", "2"},
-        {"TextPoint", "@"},      {"Espace", "1"},
-        {"Vowels", "2"},         {"CantVowels", "4"},
-        {"Caps", "1"},           {"On", "0"},
-        {"StartMinimized", "1"}, {"NoClose", "1"},
-        {"AskClose", "0"},       {"HideWin", "1"},
-        {"F12", "see you"},      {"TypeAsKeys", "1"},
-        {"OneBackspace", "1"},   {"NoRetypePrograms", "game.exe; cmd.exe"},
+        {"StartWin", "1"},
+        {"Patch", "C:\\V"},
+        {"Favorite", "9"},
+        {"Comma", "0"},
+        {"TextComma", "!?"},
+        {"Point", "2"},
+        {"TextPoint", "@"},
+        {"Espace", "1"},
+        {"Vowels", "2"},
+        {"CantVowels", "4"},
+        {"Caps", "1"},
+        {"On", "0"},
+        {"StartMinimized", "1"},
+        {"NoClose", "1"},
+        {"AskClose", "0"},
+        {"HideWin", "1"},
+        {"F12", "see you"},
+        {"TypeAsKeys", "1"},
+        {"OneBackspace", "1"},
+        {"NoRetypePrograms", "game.exe; cmd.exe"},
+        {"HotKeyOnOff", "120"},
+        {"HotKeyText", "122"},
+        {"HotKeyClipboard", "1093"},
+        {"HotKeyNextMode", "589"},
+        {"Notify", "1"},
     };
     ASSERT_EQ(stored.size(), kSaveOrder.size());
     for (const SettingKey& k : SettingKeys())
@@ -376,7 +403,7 @@ TEST(RunValueData, QuotesTheWholePath) {
 
 // ---- Language texts and hover help ------------------------------------------------------------
 
-TEST(PreferencesTexts, TwentyFiveStepsCaptionsFirstThenTooltips) {
+TEST(PreferencesTexts, CaptionsFirstThenTooltipsThenTheHotKeys) {
     using C = PrefControl;
     using P = PrefProperty;
     const PrefTextStep expected[] = {
@@ -405,6 +432,18 @@ TEST(PreferencesTexts, TwentyFiveStepsCaptionsFirstThenTooltips) {
         {C::chkBackspace, P::Tooltip, 160},
         {C::txtProgramsTitle, P::Tooltip, 161},
         {C::txtPrograms, P::Tooltip, 161},
+        {C::lblHotOnOff, P::Caption, 200},
+        {C::lblHotText, P::Caption, 201},
+        {C::lblHotClipboard, P::Caption, 202},
+        {C::lblHotNext, P::Caption, 203},
+        {C::chkNotify, P::Caption, 209},
+        {C::cmdDefaults, P::Caption, 211},
+        {C::hotOnOff, P::Tooltip, 208},
+        {C::hotText, P::Tooltip, 208},
+        {C::hotClipboard, P::Tooltip, 208},
+        {C::hotNext, P::Tooltip, 208},
+        {C::chkNotify, P::Tooltip, 210},
+        {C::cmdDefaults, P::Tooltip, 212},
     };
     const auto& steps = PreferencesTextSteps();
     ASSERT_EQ(steps.size(), std::size(expected));
