@@ -148,6 +148,11 @@ const std::array<MenuItemDef, 20>& TrayMenuTable() noexcept {
     return kTrayMenu;
 }
 
+int SteppedMode(int mode, int step) noexcept {
+    if (mode < 1 || mode > kModeCount) mode = 3;
+    return (mode - 1 + (step < 0 ? kModeCount - 1 : 1)) % kModeCount + 1;
+}
+
 MenuId MethodItemForMode(int mode) noexcept {
     for (const MenuItemDef& item : kTrayMenu)
         if (item.inMethodSubmenu && item.mode == mode) return item.id;
@@ -221,6 +226,16 @@ constexpr std::array<TextStep, 46> kTextSteps{{
 
 const std::array<TextStep, 46>& MainWindowTextSteps() noexcept {
     return kTextSteps;
+}
+
+ModeName ModeNameOf(int mode) noexcept {
+    const MenuId id = MethodItemForMode(mode);
+    for (const MenuItemDef& item : kTrayMenu)
+        if (item.id == id && !item.fixedCaption.empty()) return {item.fixedCaption, 0};
+    for (const TextStep& step : kTextSteps)
+        if (step.target.kind == TextTarget::Kind::Menu && step.target.menu == id)
+            return {{}, step.message};
+    return {{}, 0};
 }
 
 int StepMessage(const TextStep& step, int onState) noexcept {

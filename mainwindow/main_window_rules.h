@@ -56,6 +56,16 @@ ActivationDisplay ActivationDisplayFor(int onState) noexcept;
 int TrayTipFor(int onState, bool pausedInFocusedProgram) noexcept;
 // The state ToggleActivation gives: unchecked from any checked state, checked from unchecked.
 int ToggledState(int onState) noexcept;
+// The next-mode hot key: the mode `step` (+1 or -1) away from `mode`, round from 11 to 1 and back;
+// from no mode selected (0) the default's (3) neighbour.
+int SteppedMode(int mode, int step) noexcept;
+// The mode's name as the tray menu shows it: a caption that reads the same in every language, or
+// the message that gives it.
+struct ModeName {
+    std::string_view fixed;
+    int message = 0;
+};
+ModeName ModeNameOf(int mode) noexcept;
 
 // ---- Close requests, minimize, hide -----------------------------------------------------------
 

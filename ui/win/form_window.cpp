@@ -59,6 +59,9 @@ void FormWindow::OnCreate() {
                 style |= BS_OWNERDRAW | WS_TABSTOP | WS_GROUP;
                 caption.clear();  // the accessible name comes with the tooltip
                 break;
+            case FormKind::Button:
+                style |= BS_PUSHBUTTON | BS_MULTILINE | WS_TABSTOP | WS_GROUP;
+                break;
             case FormKind::Label:
             case FormKind::HelpLabel:
                 cls = L"STATIC";
@@ -185,7 +188,8 @@ bool FormWindow::HandleKey(UINT vk, HWND focus) {
     }
     const std::optional<int> id = IdOf(focus);
     if (vk == VK_RETURN && id &&
-        look_.controls[static_cast<std::size_t>(*id)].kind == FormKind::GlyphButton) {
+        (look_.controls[static_cast<std::size_t>(*id)].kind == FormKind::GlyphButton ||
+         look_.controls[static_cast<std::size_t>(*id)].kind == FormKind::Button)) {
         OnClick(*id);
         return true;
     }
@@ -234,7 +238,7 @@ LRESULT FormWindow::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
             const FormKind kind = look_.controls[static_cast<std::size_t>(id)].kind;
             if (HIWORD(wp) == BN_CLICKED &&
                 (kind == FormKind::GlyphButton || kind == FormKind::Option ||
-                 kind == FormKind::CheckBox))
+                 kind == FormKind::CheckBox || kind == FormKind::Button))
                 OnClick(id);
             else if (HIWORD(wp) == EN_SETFOCUS && kind == FormKind::TextBox)
                 OnFocus(id);

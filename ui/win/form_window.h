@@ -29,6 +29,7 @@ enum class FormKind {
     GlyphButton,  // a symbol-font glyph acting as a button
     Label,        // blue caption
     HelpLabel,    // multi-line blue text inside a frame
+    Button,       // a push button with a caption from the language texts
 };
 
 struct FormControl {
