@@ -84,7 +84,7 @@ constexpr FormControl GlyphRow(PrefControl c, std::string_view name, int left,
 // The keys, in a column of their own to the right: each box under its label, then the
 // notification's box and Restore defaults.
 constexpr int kKeysLeft = 3720;
-constexpr int kKeyLabelHeight = 285;
+constexpr int kKeyLabelHeight = 450;
 constexpr int kKeyRowHeight = kKeyLabelHeight + kTextRowHeight + 90;
 constexpr FormControl KeyLabelRow(PrefControl c, std::string_view name, int row) {
     return Row(c, name, FormKind::Label,
