@@ -50,9 +50,16 @@ ActivationDisplay ActivationDisplayFor(int onState) noexcept {
     return {"I", IDI_GLYPH_OFF, 25, 27, 49, IDI_INACTIVE};
 }
 
-int TrayTipFor(int onState, bool pausedInFocusedProgram) noexcept {
+int TrayTipFor(int onState, bool pausedInFocusedProgram, bool outOfReach) noexcept {
+    // Out of reach comes first: there the program cannot retype even if it would.
+    if (onState != 0 && outOfReach) return 213;
     if (onState != 0 && pausedInFocusedProgram) return 165;
     return ActivationDisplayFor(onState).trayTip;
+}
+
+bool OutOfHooksReach(std::optional<std::uint32_t> ownLevel,
+                     std::optional<std::uint32_t> frontLevel) noexcept {
+    return ownLevel && frontLevel && *frontLevel > *ownLevel;
 }
 
 int ToggledState(int onState) noexcept {

@@ -13,6 +13,7 @@
 #include "app_error.h"
 #include "error_box.h"
 #include "hot_key_names.h"
+#include "process_integrity.h"
 #include "string_catalog.h"
 #include "main_window_impl.h"
 #include "modal_loops.h"
@@ -181,13 +182,14 @@ void MainWindow::NotifyKeyChange() {
 }
 
 void MainWindow::InstallHook(bool guardPasswords) {
+    ownLevel_ = ProcessIntegrityLevel(GetCurrentProcessId());
     RefreshStoredPreferences();
     KeyboardSettings().SetActive(OnState() != 0);
     PublishKeyboardSettings();
     keyboard_.Install(*this, guardPasswords);
     // Without the watch every program is retyped, as before the list existed.
     if (!foreground_.Watching() && foreground_.Start(hwnd_, kForegroundChanged))
-        foreground_.SetNeeded(!noRetype_.empty());
+        foreground_.SetNeeded(true);  // also for a window out of the hook's reach
 }
 
 // The stored preferences the keyboard follows are read here, on the windows' thread, never by
@@ -208,7 +210,7 @@ void MainWindow::RefreshStoredPreferences() noexcept {
                 ApplyActivationCaptions();
             }
         }
-        foreground_.SetNeeded(!noRetype_.empty());
+        foreground_.SetNeeded(true);  // also for a window out of the hook's reach
         // The program in front may be in the new list, or no more.
         if (listChanged) ForegroundChanged();
     } catch (...) {
@@ -240,7 +242,19 @@ void MainWindow::PublishKeyboardSettings() noexcept {
 // reads the answer at its keys.
 void MainWindow::ForegroundChanged() {
     // With nothing listed, no program needs to be known.
-    foregroundProgram_ = noRetype_.empty() ? std::string() : ProgramOfWindow(GetForegroundWindow());
+    const HWND front = GetForegroundWindow();
+    foregroundProgram_ = noRetype_.empty() ? std::string() : ProgramOfWindow(front);
+    // A window of higher integrity takes the keys out of the hook's reach: the tip says so.
+    const bool out = OutOfHooksReach(ownLevel_, WindowIntegrityLevel(front));
+    if (out != outOfReach_) {
+        outOfReach_ = out;
+        if (tray_.Shown()) {
+            try {
+                RefreshTrayIcon();
+            } catch (...) {
+            }
+        }
+    }
     ApplyNoRetype();
 }
 
@@ -289,7 +303,7 @@ std::wstring MainWindow::KeyText(int message) const {
 
 // The tip's own words, then the mode: "Vexaglyph - Active - ROT13".
 std::wstring MainWindow::TrayTipText() {
-    const int tip = TrayTipFor(OnState(), pausedHere_);
+    const int tip = TrayTipFor(OnState(), pausedHere_, outOfReach_);
     const ModeName mode = ModeNameOf(SavedModeNumber(ReadPanel()));
     const std::wstring name = mode.message ? CatalogText(mode.message) : Widen(mode.fixed);
     return CatalogText(tip) + L" - " + name;

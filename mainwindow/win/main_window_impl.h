@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -158,10 +159,12 @@ class MainWindow final : public WindowBase,
     SettingsStore& store_;
     PersonalAlphabet& personal_;
     PublishingStore publishingStore_{*this};
-    KeyboardPreferences stored_;         // as last read from the store
-    std::vector<std::string> noRetype_;  // stored_.noRetypePrograms parsed
-    std::string foregroundProgram_;      // the executable of the window in front
-    bool pausedHere_ = false;            // that program is in noRetype_
+    KeyboardPreferences stored_;             // as last read from the store
+    std::vector<std::string> noRetype_;      // stored_.noRetypePrograms parsed
+    std::string foregroundProgram_;          // the executable of the window in front
+    bool pausedHere_ = false;                // that program is in noRetype_
+    std::optional<std::uint32_t> ownLevel_;  // this process's integrity level
+    bool outOfReach_ = false;                // the window in front is of a higher one
     std::array<std::string, 3> keyNames_{"F8", "F12", "Pause"};  // the stored hot keys' names
     ForegroundWatcher foreground_;
     WindowLifecycle lifecycle_;
