@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,11 @@ class KeyHost {
     virtual void SendClipboardUpper();
     // The next-mode hot key: one mode on (+1) or back (-1); the windows follow.
     virtual void StepMode(int step) { static_cast<void>(step); }
+    // A plain Backspace in Binary or Hexadecimal: how many characters the code just before the
+    // caret has, taken off what the host knows was typed; nothing when no code of ours stands
+    // there for sure (a click, a caret move, another window since). Hosts that cannot know say
+    // nothing, and the Backspace erases one character.
+    virtual std::optional<std::uint32_t> TakeBackCode() { return std::nullopt; }
 
   protected:
     ~KeyHost() = default;

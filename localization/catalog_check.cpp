@@ -181,7 +181,7 @@ std::string SpellInNumericalCode(std::string_view text) {
 bool MessageExpected(int index, int number) noexcept {
     if (number < 0 || number >= kMessageCount || index < 0 || index >= kLanguageCount) return false;
     if (number == 132 || number == 133) return false;  // never shown, never given
-    if (number > 165 && number < 200) return false;    // not given yet
+    if (number > 166 && number < 200) return false;    // not given yet
     if (number > 213) return false;
     if (index == 0 && number == 0) return false;     // Afrikaans has no own name
     if (index == 25 && number == 148) return false;  // Tagalog has no personal-mode help

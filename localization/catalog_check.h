@@ -10,7 +10,7 @@
 
 namespace vx::catalog {
 
-// The numbers a message may have; those given are 0..165 and 200..213 (MessageExpected).
+// The numbers a message may have; those given are 0..166 and 200..213 (MessageExpected).
 inline constexpr int kMessageCount = 300;
 
 struct MessageLine {

@@ -73,16 +73,20 @@ std::u32string FilterProgramListPaste(std::u32string_view text, std::size_t room
 
 // ---- Load -------------------------------------------------------------------------------------
 
-PreferencesValues ReadPreferences(SettingsStore& store) {
+PreferencesValues ReadPreferences(TolerantReader& stored) {
     // The boxes have two states; a hand-edited number other than 0 (a grayed 2 among them) shows
     // as checked rather than stopping the window's load.
     PreferencesValues v;
     for (const SettingKey& key : SettingKeys()) {
-        if (key.form.state) v.*key.form.state = ReadSettingNumber(store, key.name) != 0 ? 1 : 0;
-        if (key.form.text) v.*key.form.text = ReadSettingText(store, key.name);
+        if (key.form.state) v.*key.form.state = stored.Number(key.name) != 0 ? 1 : 0;
+        if (key.form.text) v.*key.form.text = stored.Text(key.name);
     }
-    // The hot keys' numbers are checked as the keyboard reads them (a bad one names its key).
-    static_cast<void>(ReadHotKeys(store));
+    // The hot keys are checked as the keyboard reads them: a bad one is named, and the boxes
+    // show the four defaults, as the keyboard uses them.
+    const HotKeys keys = stored.ReadKeys();
+    std::string* boxes[] = {&v.hotOnOff, &v.hotText, &v.hotClipboard, &v.hotNext};
+    for (int i = 0; i < kHotKeyRoles; ++i)
+        *boxes[i] = std::to_string(HotKeyCode(keys.keys[static_cast<std::size_t>(i)]));
     return v;
 }
 
@@ -336,6 +340,12 @@ const std::array<PrefHoverRow, 15>& PreferencesHoverTable() noexcept {
 
 int PreferencesHoverMessage(std::optional<PrefControl> under) noexcept {
     return HoverMessage<PrefHoverRow>(kHover, under, kPreferencesGeneralHint);
+}
+
+int PreferencesHelpMessage(std::optional<PrefControl> under,
+                           std::optional<PrefControl> focused) noexcept {
+    const int pointed = PreferencesHoverMessage(under);
+    return pointed != kPreferencesGeneralHint ? pointed : PreferencesHoverMessage(focused);
 }
 
 }  // namespace vx

@@ -31,14 +31,17 @@ bool IsProgramListChar(char32_t c) noexcept;
 // A paste into it: a line break (a list copied one name a line) becomes one separator "; ", a tab
 // a blank; the other characters the box refuses are dropped; cut to `room`.
 std::u32string FilterProgramListPaste(std::u32string_view text, std::size_t room);
-inline constexpr std::size_t kProgramListLimit = 1000;  // txtPrograms
+// txtPrograms: room for a thousand names of thirty characters (a half name cut off at the end
+// shows at once among the entries that match no program).
+inline constexpr std::size_t kProgramListLimit = 32000;
 
 // ---- Load -------------------------------------------------------------------------------------
 
 // The stored values of the keys the window shows (SettingKey::form), each with its default. Any
-// stored number other than 0 checks its box; a text that is no whole number throws
-// AppError(kErrTypeMismatch) naming the key.
-PreferencesValues ReadPreferences(SettingsStore& store);
+// stored number other than 0 checks its box. A value that cannot be read or is no whole number
+// shows its default and is kept among `stored`'s faults (naming its key): one bad value never
+// hides the good ones, whose Save would otherwise overwrite them.
+PreferencesValues ReadPreferences(TolerantReader& stored);
 
 // The window's controls bound to keys (SettingKey::control): check boxes for a state, text boxes
 // for a text.
@@ -137,5 +140,9 @@ const std::array<PrefHoverRow, 15>& PreferencesHoverTable() noexcept;
 inline constexpr int kPreferencesGeneralHint = 73;
 // The help for the control under the pointer: its row's message, else the general hint.
 int PreferencesHoverMessage(std::optional<PrefControl> under) noexcept;
+// The help the status box shows: the pointer's control's own, else the keyboard focus's, else the
+// general hint (a keyboard user reads the same explanations as a mouse user).
+int PreferencesHelpMessage(std::optional<PrefControl> under,
+                           std::optional<PrefControl> focused) noexcept;
 
 }  // namespace vx

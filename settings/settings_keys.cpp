@@ -203,24 +203,103 @@ KeyboardPreferences ReadKeyboardPreferences(SettingsStore& store,
     return read;
 }
 
+namespace {
+
+HotKey ReadHotKey(SettingsStore& store, std::string_view name) {
+    const std::string text = ReadSettingText(store, name);
+    const long long code = ToWholeNumber(name, text);
+    if (!IsHotKeyCode(code)) throw Mismatch(name, text, "a key's number (see the README)");
+    return HotKeyFromCode(code);
+}
+
+AppError Refused(const HotKeys& keys, HotKeyRole role) {
+    return Mismatch(kHotKeySettings[static_cast<std::size_t>(role)],
+                    std::to_string(HotKeyCode(keys[role])),
+                    "a key of its own that no typing or other key uses");
+}
+
+}  // namespace
+
 HotKeys ReadHotKeys(SettingsStore& store) {
     HotKeys keys;
-    for (int i = 0; i < kHotKeyRoles; ++i) {
-        const std::string_view name = kHotKeySettings[static_cast<std::size_t>(i)];
-        const std::string text = ReadSettingText(store, name);
-        const long long code = ToWholeNumber(name, text);
-        if (!IsHotKeyCode(code)) throw Mismatch(name, text, "a key's number (see the README)");
-        keys.keys[static_cast<std::size_t>(i)] = HotKeyFromCode(code);
-    }
+    for (int i = 0; i < kHotKeyRoles; ++i)
+        keys.keys[static_cast<std::size_t>(i)] =
+            ReadHotKey(store, kHotKeySettings[static_cast<std::size_t>(i)]);
     // Two roles on one combination, or one the rules refuse: the stored keys are not used.
+    for (int i = 0; i < kHotKeyRoles; ++i)
+        if (CheckHotKey(keys, static_cast<HotKeyRole>(i), keys.keys[static_cast<std::size_t>(i)]) !=
+            HotKeyRefusal::None)
+            throw Refused(keys, static_cast<HotKeyRole>(i));
+    return keys;
+}
+
+long long TolerantReader::Number(std::string_view key) {
+    try {
+        return ReadSettingNumber(store_, key);
+    } catch (const AppError& e) {
+        Keep(e);
+        return ToWholeNumber(key, DefaultOf(key));
+    }
+}
+
+// Each key on its own: a bad one is named and takes its default; one the rules refuse beside the
+// others is named and takes its default too, or no key when that is taken, so that the others
+// keep theirs.
+HotKeys TolerantReader::ReadKeys() {
+    HotKeys keys;
     for (int i = 0; i < kHotKeyRoles; ++i) {
+        try {
+            keys.keys[static_cast<std::size_t>(i)] =
+                ReadHotKey(store_, kHotKeySettings[static_cast<std::size_t>(i)]);
+        } catch (const AppError& e) {
+            Keep(e);
+        }
+    }
+    // Of two roles on one combination, the later one (in the preferences' order) is the bad one.
+    for (int i = kHotKeyRoles - 1; i >= 0; --i) {
         const auto role = static_cast<HotKeyRole>(i);
-        if (CheckHotKey(keys, role, keys[role]) != HotKeyRefusal::None)
-            throw Mismatch(kHotKeySettings[static_cast<std::size_t>(i)],
-                           std::to_string(HotKeyCode(keys[role])),
-                           "a key of its own that no typing or other key uses");
+        if (CheckHotKey(keys, role, keys[role]) != HotKeyRefusal::None) {
+            Keep(Refused(keys, role));
+            keys[role] = HotKeys{}[role];
+            if (CheckHotKey(keys, role, keys[role]) != HotKeyRefusal::None) keys[role] = {};
+        }
     }
     return keys;
+}
+
+std::string TolerantReader::Text(std::string_view key) {
+    return Text(key, DefaultOf(key));
+}
+
+std::string TolerantReader::Text(std::string_view key, std::string_view defaultText) {
+    try {
+        return ReadNamedSetting(store_, key, defaultText);
+    } catch (const AppError& e) {
+        Keep(e);
+        return std::string(defaultText);
+    }
+}
+
+void TolerantReader::Keep(const AppError& fault) {
+    for (const AppError& kept : faults_)
+        if (kept.number() == fault.number() && std::string_view(kept.what()) == fault.what())
+            return;
+    faults_.push_back(fault);
+}
+
+void TolerantReader::ThrowFaults() const {
+    if (faults_.empty()) return;
+    std::string text = faults_.front().what();
+    for (std::size_t i = 1; i < faults_.size(); ++i) {
+        text += '\n';
+        text += ErrorBoxText(faults_[i].number(), faults_[i].what());
+    }
+    throw AppError(faults_.front().number(), text);
+}
+
+AppError NothingSaved() {
+    return AppError(kErrSettingsStore,
+                    "The stored settings could not be shown in this window: nothing was saved.");
 }
 
 std::string PersonalKey(int letter) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <optional>
 
 #include "app_error.h"
 #include "clipboard_worker.h"
@@ -23,6 +24,7 @@ constexpr UINT kReinstallMessage = WM_APP + 3;  // from the watchdog
 constexpr UINT kStopOutputMessage = WM_APP + 4;
 constexpr UINT kTakeAwayMessage = WM_APP + 5;  // test seam
 constexpr UINT kQuitMessage = WM_APP + 6;
+constexpr UINT kEventsHiddenMessage = WM_APP + 7;  // wParam: the ModifierReset
 constexpr UINT_PTR kDrainTimer = 1;
 constexpr UINT_PTR kClipboardTimer = 3;  // while a clipboard read is under way
 constexpr UINT_PTR kRetryTimer = 4;      // a refused send is tried again
@@ -98,7 +100,7 @@ std::uint32_t SystemHookTimeout() noexcept {
 class SystemKeyPlatform final : public KeyPlatform {
   public:
     SystemKeyPlatform(HWND window, ClipboardWorker& clipboard) noexcept
-        : window_(window), clipboard_(clipboard), insideSend_(RunsUnderWine()) {}
+        : window_(window), clipboard_(clipboard), underWine_(RunsUnderWine()) {}
 
     std::size_t Send(std::span<const KeyRecord> records, std::uint32_t& error) override {
         std::vector<INPUT> inputs = ToInputs(records);
@@ -117,7 +119,8 @@ class SystemKeyPlatform final : public KeyPlatform {
     }
     void WakeAfter(std::uint32_t ms) override { SetTimer(window_, kRetryTimer, ms, nullptr); }
     std::uint32_t Now() override { return GetTickCount(); }
-    bool ReturnsInsideSend() const noexcept override { return insideSend_; }
+    bool ReturnsInsideSend() const noexcept override { return underWine_; }
+    bool AddsCtrlToInjectedAltGr() override { return !underWine_; }
     KeyLayout& Layout() override { return layout_; }
     bool IsKeyDown(std::uint32_t vk) override { return GetAsyncKeyState(static_cast<int>(vk)) < 0; }
     void RequestClipboard(std::uint64_t ticket) override { clipboard_.Request(ticket); }
@@ -129,7 +132,8 @@ class SystemKeyPlatform final : public KeyPlatform {
     TakeBackContext TakeBackWhere() override {
         return {reinterpret_cast<std::uintptr_t>(GetForegroundWindow()), g_clicks};
     }
-    // The mouse hook lives on this thread while the Backspace preference is on.
+    // The mouse hook lives on this thread while the chain of retyped keys is kept (the Backspace
+    // preference, or a code mode).
     void WatchClicks(bool on) override {
         if (on == static_cast<bool>(mouseHook_)) return;
         if (on)
@@ -158,13 +162,16 @@ class SystemKeyPlatform final : public KeyPlatform {
     HWND window_;
     ClipboardWorker& clipboard_;
     SystemKeyLayout layout_;
-    bool insideSend_;
+    bool underWine_;  // Wine hands our records back inside the send and adds no AltGr Ctrl
     OwnedHook mouseHook_;
 };
+
+struct KeyboardThread;
 
 // Everything the keyboard thread owns, made and destroyed on that thread. The hook goes first when
 // this is destroyed (members are destroyed in reverse order).
 struct KeyboardState {
+    KeyboardThread* thread = nullptr;  // what the other threads see; outlives this thread
     HINSTANCE instance = nullptr;
     KeyboardClient* client = nullptr;
     OwnedWindow outputWindow;  // drain messages, clipboard answers, the watchdog's requests
@@ -191,7 +198,11 @@ struct KeyboardThread {
 };
 
 SettingsBoard g_board;
+// Touched by the windows' thread only (installed, removed; a keyboard thread that does not end in
+// time keeps its KeyboardThread, which it reaches through its own state, never through this).
 std::unique_ptr<KeyboardThread> g_thread;
+// The keyboard thread's message window while it runs, for posts from any thread.
+std::atomic<HWND> g_postWindow{nullptr};
 KeyboardState* g_state = nullptr;  // the keyboard thread's own, only read on that thread
 std::atomic<KeyHookObserver> g_observer = nullptr;
 
@@ -208,13 +219,13 @@ LRESULT CALLBACK KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam) noexce
         LARGE_INTEGER start{};
         if (observer) QueryPerformanceCounter(&start);
         const auto* raw = reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam);
-        if (HookWatchdogHost* watchdog = g_thread ? g_thread->watchdog.load() : nullptr)
+        if (HookWatchdogHost* watchdog = state->thread->watchdog.load())
             watchdog->HookSawKey(raw->vkCode, (raw->flags & LLKHF_UP) != 0);
         KeyEvent event{raw->vkCode, raw->scanCode, raw->flags, raw->time,
                        static_cast<std::uintptr_t>(raw->dwExtraInfo)};
         event.systemKey = wParam == WM_SYSKEYDOWN || wParam == WM_SYSKEYUP;
         const bool consumed = state->pipeline->OnKeyEvent(event);
-        if (g_thread) Publish(*g_thread, *state);
+        Publish(*state->thread, *state);
         if (observer) {
             LARGE_INTEGER end{};
             QueryPerformanceCounter(&end);
@@ -248,7 +259,7 @@ void ReinstallHook(KeyboardThread& t, KeyboardState& s) noexcept {
 
 LRESULT CALLBACK OutputWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) noexcept {
     KeyboardState* s = g_state;
-    if (!s || !s->pipeline || !g_thread) return DefWindowProcW(hwnd, msg, wParam, lParam);
+    if (!s || !s->pipeline) return DefWindowProcW(hwnd, msg, wParam, lParam);
     if (msg == WM_TIMER && (wParam == kDrainTimer || wParam == kRetryTimer)) {
         KillTimer(hwnd, wParam);
         msg = kDrainMessage;
@@ -275,10 +286,13 @@ LRESULT CALLBACK OutputWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
             }
             return 0;
         case kReinstallMessage:
-            ReinstallHook(*g_thread, *s);
+            ReinstallHook(*s->thread, *s);
             return 0;
         case kStopOutputMessage:
             s->pipeline->StopOutput();
+            return 0;
+        case kEventsHiddenMessage:
+            s->pipeline->KeyEventsHidden(static_cast<ModifierReset>(wParam));
             return 0;
         case kTakeAwayMessage:
             if (s->hook) UnhookWindowsHookEx(s->hook.Get());
@@ -299,6 +313,7 @@ DWORD WINAPI KeyboardMain(void* arg) noexcept {
     KeyboardThread& t = *static_cast<KeyboardThread*>(arg);
     auto state = std::make_unique<KeyboardState>();
     try {
+        state->thread = &t;
         state->instance = t.instance;
         state->client = t.client;
         if (RegisterHiddenWindowClass(t.instance, kOutputWindowClass, OutputWindowProc))
@@ -323,7 +338,9 @@ DWORD WINAPI KeyboardMain(void* arg) noexcept {
         return 1;
     }
     t.outputWindow.store(state->outputWindow.Get());
+    g_postWindow.store(state->outputWindow.Get());
     t.hooked.store(true);
+    state->pipeline->HookInstalled();
     SetEvent(t.ready);
 
     MSG msg;
@@ -336,6 +353,7 @@ DWORD WINAPI KeyboardMain(void* arg) noexcept {
     state->hook.Reset();
     t.hooked.store(false);
     t.outputWindow.store(nullptr);
+    g_postWindow.store(nullptr);
     g_state = nullptr;
     state.reset();
     return 0;
@@ -471,6 +489,59 @@ KeyOutputPause::KeyOutputPause() noexcept {
 
 KeyOutputPause::~KeyOutputPause() {
     --g_outputPauses;
+}
+
+void KeyEventsMayBeHidden(ModifierReset why) noexcept {
+    if (const HWND window = g_postWindow.load())
+        PostMessageW(window, kEventsHiddenMessage, static_cast<WPARAM>(why), 0);
+}
+
+namespace {
+
+// The integrity level of a process's token (its mandatory label's last sub-authority).
+std::optional<DWORD> IntegrityOf(HANDLE process, bool& denied) noexcept {
+    HANDLE raw = nullptr;
+    if (!OpenProcessToken(process, TOKEN_QUERY, &raw)) {
+        denied = GetLastError() == ERROR_ACCESS_DENIED;
+        return std::nullopt;
+    }
+    const OwnedHandle token(raw);
+    alignas(TOKEN_MANDATORY_LABEL) BYTE buffer[128];
+    DWORD size = 0;
+    if (!GetTokenInformation(token.Get(), TokenIntegrityLevel, buffer, sizeof buffer, &size))
+        return std::nullopt;
+    const PSID sid = reinterpret_cast<TOKEN_MANDATORY_LABEL*>(buffer)->Label.Sid;
+    const UCHAR count = *GetSidSubAuthorityCount(sid);
+    if (count == 0) return std::nullopt;
+    return *GetSidSubAuthority(sid, count - 1u);
+}
+
+// Windows sends a low-level hook no key while a window of a higher integrity level has the focus
+// (User Interface Privilege Isolation). A process whose token we may not even read is taken for
+// one; one we cannot tell about is not.
+bool HookCannotSee(HWND front) noexcept {
+    DWORD pid = 0;
+    if (!front || !GetWindowThreadProcessId(front, &pid) || pid == GetCurrentProcessId())
+        return false;
+    const OwnedHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
+    if (!process) return GetLastError() == ERROR_ACCESS_DENIED;
+    bool denied = false;
+    const std::optional<DWORD> theirs = IntegrityOf(process.Get(), denied);
+    if (!theirs) return denied;
+    bool ownDenied = false;
+    const std::optional<DWORD> ours = IntegrityOf(GetCurrentProcess(), ownDenied);
+    return ours && *theirs > *ours;
+}
+
+bool g_frontHidden = false;  // windows' thread only
+
+}  // namespace
+
+void ForegroundMovedTo(HWND front) noexcept {
+    const bool hidden = HookCannotSee(front);
+    if (ForegroundHidesKeys(g_frontHidden, hidden))
+        KeyEventsMayBeHidden(ModifierReset::ForegroundUnseen);
+    g_frontHidden = hidden;
 }
 
 void SetOwnWindowsPassKeys(bool pass) noexcept {

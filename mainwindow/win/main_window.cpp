@@ -25,6 +25,7 @@
 #include "personal_window.h"
 #include "preferences_window.h"
 #include "program_list.h"
+#include "program_list_check.h"
 #include "settings_keys.h"
 #include "start_with_windows.h"
 #include "win_util.h"
@@ -88,11 +89,11 @@ void MainWindow::Load() {
     // Centred on the screen, in twips as the window's sizes are given.
     Guarded(hwnd_, [&] { CentreWindow(hwnd_, dpi_); });
 
-    // A value that cannot be used ends the load at its step; the window is shown all the same.
+    // Bad stored values are named in one box at the end of the load, which went on with their
+    // defaults; any other failure ends it at its step. Either way the window is shown.
     if (!Guarded(hwnd_, [&] { RunMainWindowLoad(store_, *this, ExecutableFolder()); })) {
-        // A stored value the load could not use stopped it there (the box has told the user):
-        // the window is shown, and the program still works with what it has (hook, tray icon),
-        // so that the value can be mended through the preferences.
+        // The box has told the user: the window is shown, and the program still works with what
+        // it has (hook, tray icon), so that a value can be mended through the preferences.
         startMinimized_ = false;
         if (!IsKeyboardHooked()) {
             bool guardPasswords = true;  // the default, when its own value is the bad one
@@ -157,7 +158,10 @@ void MainWindow::ActivationToggled(bool active) noexcept {
     PostMessageW(hwnd_, kApplyActivationLater, 1, active ? 1 : 0);
 }
 
+// The box shows the state as it is now, not as F8 left it: a click on the box between F8 and this
+// message set the state since (both threads write it), and the box must never show the opposite.
 void MainWindow::ApplyKeyboardToggle(bool active) {
+    active = KeyboardSettings().Active();
     if ((OnState() != 0) == active) return;
     SendMessageW(Ctl(ControlId::chkOn), BM_SETCHECK, active ? BST_CHECKED : BST_UNCHECKED, 0);
     RenderToggleGlyph();
@@ -241,6 +245,7 @@ void MainWindow::PublishKeyboardSettings() noexcept {
 // Another window came to the front: its program is looked up once, here, and the keyboard only
 // reads the answer at its keys.
 void MainWindow::ForegroundChanged() {
+    ForegroundMovedTo(GetForegroundWindow());
     // With nothing listed, no program needs to be known.
     const HWND front = GetForegroundWindow();
     foregroundProgram_ = noRetype_.empty() ? std::string() : ProgramOfWindow(front);
@@ -259,7 +264,7 @@ void MainWindow::ForegroundChanged() {
 }
 
 void MainWindow::ApplyNoRetype() noexcept {
-    const bool excluded = IsListedProgram(noRetype_, foregroundProgram_);
+    const bool excluded = ProgramNeverRetyped(noRetype_, foregroundProgram_);
     SetFocusInExcludedProgram(excluded);
     if (excluded == pausedHere_) return;
     pausedHere_ = excluded;
@@ -435,9 +440,14 @@ void MainWindow::OnTrayNotify(LPARAM lp) {
         case TrayAction::Restore:
             lifecycle_.Restore(true);
             break;
-        case TrayAction::ShowMenu:
-            menu_.Track(hwnd_);
+        case TrayAction::ShowMenu: {
+            const HWND self = hwnd_;
+            tray_.HoldTip(true);
+            menu_.Track(self);
+            // The menu's loop served every window: this one may be gone (its icon with it).
+            if (hwnd_ == self) tray_.HoldTip(false);
             break;
+        }
         case TrayAction::None:
             break;
     }

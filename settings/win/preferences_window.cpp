@@ -7,6 +7,7 @@
 #include "modal_loops.h"
 #include "modal_window.h"
 #include "preferences_rules.h"
+#include "program_list_check.h"
 #include "resource_ids.h"
 #include "run_registration.h"
 #include "start_with_windows.h"
@@ -183,6 +184,7 @@ class PreferencesWindow final : public FormWindow, private PreferencesForm {
                 SetText(step.control, text);
         }
         ShowHotKeys();  // "None" in the new language
+        ApplyAccessKeys();
     }
 
   private:
@@ -190,7 +192,12 @@ class PreferencesWindow final : public FormWindow, private PreferencesForm {
         ApplyPreferencesTexts();
         SetTimer(hwnd_, kTmrMouse, 100, nullptr);
         SetInitialFocus(Id(PrefControl::chkWin));
-        ShowPreferences(ReadPreferences(context_.store), *this);
+        TolerantReader stored(context_.store);
+        ShowPreferences(ReadPreferences(stored), *this);
+        shown_ = true;
+        // Every good value shows as stored; the bad ones show their defaults and are named in
+        // one box.
+        stored.ThrowFaults();
     }
 
     // PreferencesForm: the settings table's controls are this form's rows.
@@ -263,6 +270,7 @@ class PreferencesWindow final : public FormWindow, private PreferencesForm {
     // The one save. A failing write has been reported by the guard when it throws; the window
     // then stays open so that the user can try again.
     void Save() {
+        if (!shown_) throw NothingSaved();
         const PreferencesValues v = PreferencesOf(*this);
         RegistryRunRegistration run;
         const std::string exe = ExecutablePath();
@@ -279,11 +287,27 @@ class PreferencesWindow final : public FormWindow, private PreferencesForm {
 
     void OnTimer(UINT_PTR id) override {
         if (id != kTmrMouse) return;
-        std::optional<PrefControl> under;
+        std::optional<PrefControl> under, focused;
         if (const std::optional<int> control = IdOf(WindowUnderCursor()))
             under = static_cast<PrefControl>(*control + 1);
-        SetLabelText(Ctl(Id(PrefControl::lblAyuda)),
-                     StringCatalog::LoadMessage(PreferencesHoverMessage(under)));
+        if (const std::optional<int> control = IdOf(GetFocus()))
+            focused = static_cast<PrefControl>(*control + 1);
+        std::string help = StringCatalog::LoadMessage(PreferencesHelpMessage(under, focused));
+        // While the list is worked on, the entries that can match no program are named.
+        const auto onList = [](std::optional<PrefControl> c) {
+            return c == PrefControl::txtPrograms || c == PrefControl::txtProgramsTitle;
+        };
+        if (onList(under) || (!under && onList(focused)))
+            if (std::string warning = UnmatchableProgramsWarning(Text(PrefControl::txtPrograms));
+                !warning.empty())
+                help = std::move(warning);
+        SetLabelText(Ctl(Id(PrefControl::lblAyuda)), help);
+    }
+
+    // The F12 box shows its default text whole.
+    std::string_view FitSample(int id) const override {
+        return id == Id(PrefControl::txtF12) ? std::string_view(kDefaultAutoText)
+                                             : std::string_view();
     }
 
     // The F12 text is typed through the key-sequence notation; the programs are file names.
@@ -299,7 +323,8 @@ class PreferencesWindow final : public FormWindow, private PreferencesForm {
     }
 
     SecondaryWindowContext context_;
-    HotKeys hot_;  // what the hot key boxes hold
+    HotKeys hot_;         // what the hot key boxes hold
+    bool shown_ = false;  // the stored values are in the controls: a Save writes what was shown
 };
 
 }  // namespace

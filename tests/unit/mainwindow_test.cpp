@@ -360,6 +360,28 @@ TEST(Placement, CentringRoundsThenHalvesTowardZero) {
     EXPECT_EQ(CentredTwips(1000.6, 0), 500);  // 1001 / 2
 }
 
+// Windows open inside the work area of their monitor: centred in it, and a window taller or
+// wider than it starts at its top left (at 144 dpi on 1024x768 the main window is taller than
+// the screen less the taskbar: centred on the whole screen its caption stood at y = -7).
+TEST(Placement, WindowsOpenInsideTheWorkArea) {
+    struct Case {
+        const char* what;
+        int left, top, right, bottom, width, height;
+        PixelRect want;
+    };
+    const Case cases[] = {
+        {"fits: centred in the area", 0, 0, 1024, 740, 460, 600, {282, 70, 460, 600}},
+        {"a second monitor left of the first", -1280, 0, 0, 1000, 400, 300, {-840, 350, 400, 300}},
+        {"taller than the area", 0, 0, 1024, 740, 690, 775, {167, 0, 690, 775}},
+        {"a taskbar at the top", 0, 40, 1024, 768, 460, 600, {282, 104, 460, 600}},
+        {"wider and taller than the area", 100, 50, 700, 500, 800, 900, {100, 50, 800, 900}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PlacementInWorkArea(c.left, c.top, c.right, c.bottom, c.width, c.height, 96),
+                  c.want)
+            << c.what;
+}
+
 TEST(Layout, OptionsStandInOneColumnInTheirOrderAndEveryControlFits) {
     const std::vector<ControlId> order{ControlId::opt10, ControlId::opt11, ControlId::opt1,
                                        ControlId::opt8,  ControlId::opt2,  ControlId::opt3,
@@ -453,26 +475,48 @@ TEST(Load, StoredValuesGoIntoTheirControlsAsStored) {
     EXPECT_EQ(window.calls[13], "hook unguarded");
 }
 
-TEST(Load, AnUnusableValueEndsTheLoadAtItsStep) {
+TEST(Load, ABadValueShowsItsDefaultTheLoadGoesOnAndOneErrorNamesEveryBadValue) {
     struct Row {
         const char* key;
         const char* value;
-        const char* lastCall;
+        const char* call;  // what the control got instead
     };
     const Row rows[] = {
-        {"Favorite", "256", "texts"},  {"Favorite", "three", "texts"},
-        {"Comma", "3", "mode 3"},      {"On", "-1", "caps 0"},
-        {"StartWin", "x", "captions"}, {"GuardPasswords", "yes", "captions"},
+        {"Favorite", "256", "mode 3"},      {"Favorite", "three", "mode 3"},
+        {"Comma", "3", "comma 1"},          {"On", "-1", "on 1"},
+        {"StartWin", "x", "hook"},          {"GuardPasswords", "yes", "hook"},
+        {"StartMinimized", "zz", "mode 3"},
     };
     for (const Row& r : rows) {
         MemorySettingsStore store;
-        store.values[r.key] = r.value;
+        store.values = {{"Point", "0"}, {"TextPoint", "@"}, {r.key, r.value}};
         RecordingLoad window;
-        EXPECT_THROW(RunMainWindowLoad(store, window, "C:\\P"), AppError) << r.key;
-        ASSERT_FALSE(window.calls.empty());
-        EXPECT_EQ(window.calls.back(), r.lastCall) << r.key << "=" << r.value;
-        EXPECT_EQ(std::count(window.calls.begin(), window.calls.end(), "hook"), 0);
-        EXPECT_EQ(std::count(window.calls.begin(), window.calls.end(), "tray"), 0);
+        try {
+            RunMainWindowLoad(store, window, "C:\\P");
+            ADD_FAILURE() << r.key;
+        } catch (const AppError& e) {
+            EXPECT_EQ(e.number(), kErrTypeMismatch);
+            EXPECT_NE(std::string(e.what()).find(std::string("\"") + r.key + "\""),
+                      std::string::npos);
+        }
+        EXPECT_EQ(std::count(window.calls.begin(), window.calls.end(), r.call), 1)
+            << r.key << "=" << r.value;
+        EXPECT_EQ(std::count(window.calls.begin(), window.calls.end(), "point 0"), 1) << r.key;
+        EXPECT_EQ(std::count(window.calls.begin(), window.calls.end(), "pointText @"), 1) << r.key;
+        EXPECT_EQ(std::count(window.calls.begin(), window.calls.end(), "minimized"), 0) << r.key;
+        EXPECT_EQ(window.calls.back(), "tray") << "the hook and the tray icon are installed";
+    }
+
+    MemorySettingsStore two;
+    two.values = {{"Comma", "3"}, {"Caps", "x"}};
+    RecordingLoad window;
+    try {
+        RunMainWindowLoad(two, window, "C:\\P");
+        ADD_FAILURE();
+    } catch (const AppError& e) {
+        const std::string text = e.what();
+        EXPECT_NE(text.find("\"Comma\""), std::string::npos) << text;
+        EXPECT_NE(text.find("\n13 - Type mismatch: setting \"Caps\""), std::string::npos) << text;
     }
 }
 

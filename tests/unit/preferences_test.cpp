@@ -11,6 +11,10 @@
 
 #include "main_window_rules.h"
 #include "preferences_rules.h"
+#include "program_list.h"
+#include "program_list_check.h"
+#include "string_catalog.h"
+#include "utf8.h"
 #include "recording_store.h"
 #include "settings_keys.h"
 #include "string_catalog.h"
@@ -83,15 +87,25 @@ TEST(ProgramListFilter, APastedListOneNameALineBecomesOneLine) {
         {U"game.exe", 0, U""},
     };
     for (const auto& c : cases) EXPECT_EQ(FilterProgramListPaste(c.pasted, c.room), c.kept);
-    const std::u32string long_(2000, U'w');
-    EXPECT_EQ(FilterProgramListPaste(long_, kProgramListLimit).size(), 1000u);
+    // 500 names pasted one a line (about 13,000 characters) are all kept.
+    std::u32string names;
+    for (int i = 0; i < 500; ++i)
+        names += U"program" + std::u32string(6, U'a' + i % 26) + U".exe\n";
+    const std::u32string kept = FilterProgramListPaste(names, kProgramListLimit);
+    std::string narrow;
+    for (char32_t c : kept) utf8::Append(narrow, c);
+    EXPECT_EQ(ParseProgramList(narrow).size(), 500u);
+    const std::u32string long_(40000, U'w');
+    EXPECT_EQ(FilterProgramListPaste(long_, kProgramListLimit).size(), kProgramListLimit);
 }
 
 // ---- Load -------------------------------------------------------------------------------------
 
 TEST(PreferencesLoad, DefaultsThenStoredValuesWithAnyNonZeroChecked) {
     MemorySettingsStore store;
-    PreferencesValues v = ReadPreferences(store);
+    TolerantReader fresh(store);
+    PreferencesValues v = ReadPreferences(fresh);
+    EXPECT_TRUE(fresh.Faults().empty());
     const auto boxes = [](const PreferencesValues& p) {
         return std::vector<int>{p.startWin, p.startMinimized, p.noClose,     p.askClose,
                                 p.hideWin,  p.typeAsKeys,     p.oneBackspace};
@@ -103,37 +117,83 @@ TEST(PreferencesLoad, DefaultsThenStoredValuesWithAnyNonZeroChecked) {
     store.values = {{"StartWin", "1"},   {"StartMinimized", "2"}, {"NoClose", "-1"},
                     {"AskClose", "0"},   {"HideWin", " 1 "},      {"F12", ""},
                     {"TypeAsKeys", "0"}, {"OneBackspace", "7"},   {"NoRetypePrograms", "a.exe"}};
-    v = ReadPreferences(store);
+    TolerantReader stored(store);
+    v = ReadPreferences(stored);
+    EXPECT_TRUE(stored.Faults().empty());
     EXPECT_EQ(boxes(v), (std::vector<int>{1, 1, 1, 0, 1, 0, 1}));
     EXPECT_EQ(v.f12, "") << "an existing empty text is kept";
     EXPECT_EQ(v.noRetypePrograms, "a.exe");
     EXPECT_EQ(store.writes, 0);
 }
 
-TEST(PreferencesLoad, ATextThatIsNoNumberIsAnErrorNamingItsKey) {
-    for (const char* key : {"StartWin", "StartMinimized", "NoClose", "AskClose", "HideWin",
-                            "TypeAsKeys", "OneBackspace"}) {
-        MemorySettingsStore store;
-        store.values[key] = "yes";
-        try {
-            ReadPreferences(store);
-            ADD_FAILURE() << key;
-        } catch (const AppError& e) {
-            EXPECT_EQ(e.number(), kErrTypeMismatch);
-            EXPECT_NE(std::string(e.what()).find(std::string("\"") + key + "\""),
-                      std::string::npos);
+// A bad value shows its default and is named; it never hides the good values beside it.
+TEST(PreferencesLoad, ABadValueShowsItsDefaultIsNamedOnceAndTheOthersShowAsStored) {
+    struct Row {
+        const char* key;
+        const char* stored;  // nullptr: the store cannot read it at all
+    };
+    const Row rows[] = {
+        {"StartWin", "yes"},        {"StartMinimized", "zz"}, {"NoClose", ""},
+        {"AskClose", "1.5"},        {"HideWin", "0x1"},       {"TypeAsKeys", "abc"},
+        {"OneBackspace", "7x"},     {"F12", nullptr},         {"NoRetypePrograms", nullptr},
+        {"HotKeyOnOff", "65"},      {"HotKeyText", nullptr},  {"HotKeyNextMode", "x"},
+        {"HotKeyClipboard", "122"},  // F11, the text's key
+        {"Notify", "2x"},
+    };
+    for (const Row& r : rows) {
+        RecordingStore store;
+        store.memory.values = {
+            {"StartWin", "1"},         {"StartMinimized", "1"}, {"NoClose", "1"},
+            {"AskClose", "0"},         {"HideWin", "1"},        {"F12", "see you"},
+            {"TypeAsKeys", "1"},       {"OneBackspace", "1"},   {"NoRetypePrograms", "game.exe"},
+            {"HotKeyOnOff", "120"},    {"HotKeyText", "122"},   {"HotKeyClipboard", "1093"},
+            {"HotKeyNextMode", "589"}, {"Notify", "1"}};
+        if (r.stored)
+            store.memory.values[r.key] = r.stored;
+        else
+            store.unreadable = {r.key};
+        TolerantReader stored(store);
+        const PreferencesValues v = ReadPreferences(stored);
+        ASSERT_EQ(stored.Faults().size(), 1u) << r.key;
+        EXPECT_EQ(stored.Faults()[0].number(), kErrTypeMismatch);
+        EXPECT_NE(std::string(stored.Faults()[0].what()).find(std::string("\"") + r.key + "\""),
+                  std::string::npos)
+            << stored.Faults()[0].what();
+        for (const SettingKey& k : SettingKeys()) {
+            if (!k.control) continue;
+            const bool bad = k.name == r.key;
+            if (k.form.state) {
+                EXPECT_EQ(v.*k.form.state, bad ? DefaultCheckBox(k.name) : k.name != "AskClose")
+                    << r.key << " shown in " << k.name;
+            } else {
+                EXPECT_EQ(v.*k.form.text, bad ? std::string(k.defaultText)
+                                              : store.memory.values.at(std::string(k.name)))
+                    << r.key << " shown in " << k.name;
+            }
         }
     }
-    for (const char* key : {"F12", "NoRetypePrograms"}) {
-        RecordingStore store;
-        store.unreadable = {key};
-        try {
-            ReadPreferences(store);
-            ADD_FAILURE() << key;
-        } catch (const AppError& e) {
-            EXPECT_NE(std::string(e.what()).find(std::string("\"") + key + "\""), std::string::npos)
-                << e.what();
-        }
+}
+
+TEST(TolerantReader, NamesEveryBadValueOnceInOneError) {
+    MemorySettingsStore store;
+    store.values = {{"TypeAsKeys", "abc"}, {"OneBackspace", "7x"}, {"AskClose", "0"}};
+    TolerantReader stored(store);
+    EXPECT_NO_THROW(stored.ThrowFaults()) << "nothing to name yet";
+    EXPECT_EQ(stored.Number("TypeAsKeys"), 0);
+    EXPECT_EQ(stored.Number("TypeAsKeys"), 0);
+    EXPECT_EQ(stored.Number("OneBackspace"), 0);
+    EXPECT_EQ(stored.Number("AskClose"), 0);
+    ASSERT_EQ(stored.Faults().size(), 2u) << "a key read twice is named once";
+    try {
+        stored.ThrowFaults();
+        ADD_FAILURE();
+    } catch (const AppError& e) {
+        const std::string text = e.what();
+        EXPECT_EQ(e.number(), kErrTypeMismatch);
+        EXPECT_NE(text.find("\"TypeAsKeys\" holds \"abc\""), std::string::npos) << text;
+        EXPECT_NE(text.find("\n13 - Type mismatch: setting \"OneBackspace\" holds \"7x\""),
+                  std::string::npos)
+            << text;
     }
 }
 
@@ -385,7 +445,9 @@ TEST(PreferencesSave, LoadedValuesComeBackUnchangedFromTheSave) {
     PanelLoad window;
     RunMainWindowLoad(before, window, "C:\\V");
     FakeForm form;
-    ShowPreferences(ReadPreferences(before), form);
+    TolerantReader shown(before);
+    ShowPreferences(ReadPreferences(shown), form);
+    EXPECT_TRUE(shown.Faults().empty());
 
     RecordingStore after;
     FakeRun run;
@@ -393,6 +455,72 @@ TEST(PreferencesSave, LoadedValuesComeBackUnchangedFromTheSave) {
         SavePreferences(after, window.panel, PreferencesOf(form), run, "C:\\V\\V.exe", "C:\\V"),
         "");
     EXPECT_EQ(after.memory.values, stored);
+}
+
+// The stored values of the round trip above with one of them bad (a number that is none, a text
+// the store cannot read): after the main window's and the preferences' loads and a Save, every
+// other value is unchanged, and the bad one holds the default its control showed.
+TEST(PreferencesSave, OneBadValueInAnyKeyChangesOnlyThatKeyWhenSaved) {
+    const std::map<std::string, std::string, std::less<>> good = {
+        {"StartWin", "1"},
+        {"Patch", "C:\\V"},
+        {"Favorite", "9"},
+        {"Comma", "0"},
+        {"TextComma", "!?"},
+        {"Point", "2"},
+        {"TextPoint", "@"},
+        {"Espace", "1"},
+        {"Vowels", "2"},
+        {"CantVowels", "4"},
+        {"Caps", "1"},
+        {"On", "0"},
+        {"StartMinimized", "1"},
+        {"NoClose", "1"},
+        {"AskClose", "0"},
+        {"HideWin", "1"},
+        {"F12", "see you"},
+        {"TypeAsKeys", "1"},
+        {"OneBackspace", "1"},
+        {"NoRetypePrograms", "game.exe; cmd.exe"},
+        {"HotKeyOnOff", "120"},
+        {"HotKeyText", "122"},
+        {"HotKeyClipboard", "1093"},
+        {"HotKeyNextMode", "589"},
+        {"Notify", "1"},
+    };
+    for (const auto& [badKey, goodValue] : good) {
+        if (badKey == "Patch") continue;  // a text the Run registration rewrites on every save
+        const SettingKey& row = SettingKeyOf(badKey);
+        RecordingStore before;
+        before.memory.values = good;
+        if (row.kind == SettingKind::Text)
+            before.unreadable = {badKey};
+        else
+            before.memory.values[badKey] = "zz";
+
+        PanelLoad window;
+        try {
+            RunMainWindowLoad(before, window, "C:\\V");
+            if (row.source == SettingSource::Panel || row.source == SettingSource::Mode ||
+                badKey == "StartWin" || badKey == "StartMinimized")
+                ADD_FAILURE() << badKey << " read by the main window's load and not named";
+        } catch (const AppError& e) {
+            EXPECT_NE(std::string(e.what()).find("\"" + badKey + "\""), std::string::npos)
+                << e.what();
+        }
+        FakeForm form;
+        TolerantReader stored(before);
+        ShowPreferences(ReadPreferences(stored), form);
+
+        RecordingStore after;
+        FakeRun run;
+        if (badKey != "StartWin") run.value = "\"C:\\V\\V.exe\"";
+        SavePreferences(after, window.panel, PreferencesOf(form), run, "C:\\V\\V.exe", "C:\\V");
+        auto expected = good;
+        expected[badKey] = std::string(row.defaultText);
+        if (badKey == "StartWin") expected["Patch"] = "";  // shown unchecked: unregistered
+        EXPECT_EQ(after.memory.values, expected) << badKey;
+    }
 }
 
 TEST(RunValueData, QuotesTheWholePath) {
@@ -483,6 +611,19 @@ TEST(PreferencesHover, NineControlsHaveTheirOwnHelpEverythingElseTheGeneralHint)
         {std::nullopt, 73},
     };
     for (const auto& c : cases) EXPECT_EQ(PreferencesHoverMessage(c.under), c.message);
+    // The keyboard focus explains its control too, unless the pointer rests on another
+    // control with an explanation of its own.
+    using P = PrefControl;
+    const struct {
+        std::optional<P> under, focused;
+        int message;
+    } both[] = {
+        {std::nullopt, P::chkKeys, 162},       {std::nullopt, P::txtPrograms, 164},
+        {P::chkOcultar, P::chkBackspace, 163}, {P::lblGuardar, P::txtF12, 72},
+        {P::chkWin, P::chkKeys, 68},           {std::nullopt, P::lblCerrar, 73},
+        {std::nullopt, std::nullopt, 73},
+    };
+    for (const auto& c : both) EXPECT_EQ(PreferencesHelpMessage(c.under, c.focused), c.message);
     EXPECT_EQ(StringCatalog::LoadMessageOf(kEnglish, kPreferencesGeneralHint),
               "While saving, it will include data from the main screen.");
 }
@@ -558,6 +699,55 @@ TEST(StartWithWindows, ASaveWhoseStartWinCannotBeWrittenPutsTheRegistrationBack)
         }
         EXPECT_TRUE(run.value.has_value());
     }
+}
+
+// The entries that can match no program are named while the list is typed: a name without
+// ".exe", two names joined by a blank; paths and case are fine.
+TEST(ProgramList, EntriesThatMatchNoProgramAreNamed) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> bad;
+    };
+    const Case cases[] = {
+        {"game.exe; cmd.exe", {}},
+        {"C:\\Tools\\My Game.EXE, conhost.exe;", {}},
+        {"notepad; cmd.exe", {"notepad"}},
+        {"notepad.exe wordpad.exe, .exe, game.ex", {"notepad.exe wordpad.exe", ".exe", "game.ex"}},
+        {"  ; ,", {}},
+        {"programaaaaaa.exe; notep", {"notep"}},  // a half name cut off at the box's end
+    };
+    for (const Case& c : cases) EXPECT_EQ(UnmatchableProgramEntries(c.text), c.bad) << c.text;
+    const int before = StringCatalog::CurrentLanguage();
+    StringCatalog::SetLanguage(kEnglish);
+    EXPECT_EQ(UnmatchableProgramsWarning("cmd.exe"), "");
+    EXPECT_EQ(UnmatchableProgramsWarning("notepad, a b"),
+              "Matches no program (names end in .exe; separate them with ; or ,): notepad, a b");
+    StringCatalog::SetLanguage(before);
+}
+
+// A console window belongs to its host: under Wine (and by some Windows versions' report) the
+// classic console is conhost.exe, Windows Terminal's window WindowsTerminal.exe; listing a host
+// covers every console window. The shell itself matches where the system reports it.
+TEST(ProgramList, ConsoleWindowsMatchByTheirHost) {
+    struct Case {
+        const char* list;
+        const char* program;
+        bool never;
+    };
+    const Case cases[] = {
+        {"cmd.exe", "C:\\windows\\system32\\cmd.exe", true},
+        {"cmd.exe", "C:\\windows\\system32\\conhost.exe", false},
+        {"cmd.exe; conhost.exe", "C:\\windows\\system32\\conhost.exe", true},
+        {"conhost.exe", "C:\\Program Files\\WindowsApps\\WindowsTerminal.exe", true},
+        {"WindowsTerminal.exe", "C:\\windows\\system32\\CONHOST.EXE", true},
+        {"WindowsTerminal.exe", "C:\\x\\OpenConsole.exe", true},
+        {"conhost.exe", "C:\\Games\\game.exe", false},
+        {"game.exe", "C:\\windows\\system32\\conhost.exe", false},
+        {"", "", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ProgramNeverRetyped(ParseProgramList(c.list), c.program), c.never)
+            << c.list << " / " << c.program;
 }
 
 }  // namespace
