@@ -156,7 +156,10 @@ void MainWindow::ActivationToggled(bool active) noexcept {
     PostMessageW(hwnd_, kApplyActivationLater, 1, active ? 1 : 0);
 }
 
+// The box shows the state as it is now, not as F8 left it: a click on the box between F8 and this
+// message set the state since (both threads write it), and the box must never show the opposite.
 void MainWindow::ApplyKeyboardToggle(bool active) {
+    active = KeyboardSettings().Active();
     if ((OnState() != 0) == active) return;
     SendMessageW(Ctl(ControlId::chkOn), BM_SETCHECK, active ? BST_CHECKED : BST_UNCHECKED, 0);
     RenderToggleGlyph();

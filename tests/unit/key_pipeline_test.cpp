@@ -209,6 +209,27 @@ TEST_P(KeyPipelineTest, KeysOnlyTheSystemActsOnPassAtOnceWhileOutputWaits) {
     }
 }
 
+// The user's AltGr held back behind output: the keyboard's left Ctrl (scan 0x21D) is typed again
+// only where the system does not add one of its own before an injected right Alt; where it does
+// (Windows), typing it again would send a second Ctrl of ours.
+TEST_P(KeyPipelineTest, AHeldBackAltGrIsTypedAgainWithOneCtrl) {
+    for (bool systemAdds : {true, false}) {
+        PipelineRig rig(GetParam());
+        rig.platform.addsAltGrCtrl = systemAdds;
+        rig.Type('A');  // "4" waits
+        const KeyEvent ctrl{162, 0x21D, 0, rig.platform.now, 0};
+        const KeyEvent alt{165, 0x38, kFlagExtended, rig.platform.now, 0};
+        EXPECT_TRUE(rig.TypeEvent(ctrl));
+        EXPECT_TRUE(rig.TypeEvent(alt));
+        EXPECT_TRUE(rig.TypeEvent({162, 0x21D, kFlagUp, rig.platform.now, 0}));
+        EXPECT_TRUE(rig.TypeEvent({165, 0x38, kFlagExtended | kFlagUp, rig.platform.now, 0}));
+        rig.Run();
+        EXPECT_EQ(rig.platform.received,
+                  systemAdds ? "u+0034 v165x ^165x" : "u+0034 v162 v165x ^162 ^165x")
+            << systemAdds;
+    }
+}
+
 // A real key decided while a chunk of held-back keys is on its way reads the modifiers as the
 // user left them, whether the system has applied the replayed Shift yet or not: between two
 // records of the chunk (Wine runs the hook there), or after the send has returned and before
