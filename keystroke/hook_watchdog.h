@@ -28,7 +28,7 @@ class HookWatchdog {
     Action SystemSawKey(std::uint32_t vk, bool up, std::uint32_t now);
 
     // kJudgeAfter after a Judge answer: Reinstall when a key reported then has still not been
-    // seen by the hook.
+    // seen by the hook, and the hook has not run for any event since it was reported.
     Action Judge(std::uint32_t now);
 
     // The session was unlocked or the machine resumed: the hook may be gone with no key yet.
@@ -51,6 +51,8 @@ class HookWatchdog {
     std::vector<Key> systemOnly_;  // reported by the system, not (yet) seen by the hook
     bool judging_ = false;
     bool failing_ = false;
+    bool hookRan_ = false;
+    std::uint32_t hookRanAt_ = 0;  // when the hook last ran for any event
 };
 
 }  // namespace vx

@@ -35,7 +35,9 @@ KeyPipeline::KeyPipeline(KeyPlatform& platform, KeyboardClient& client, Settings
       board_(board),
       output_(platform),
       snapshot_(board.Read()),
-      hookTimeoutMs_(hookTimeoutMs) {}
+      hookTimeoutMs_(hookTimeoutMs) {
+    output_.SetHookTimeout(hookTimeoutMs);
+}
 
 void KeyPipeline::WorkBegins() noexcept {
     working_ = true;
@@ -82,13 +84,14 @@ bool KeyPipeline::OnKeyEvent(const KeyEvent& event) noexcept {
 }
 
 // Keys that go to the application as typed, at once, without waiting behind our output: while our
-// records do not come back or the system refuses them (typing anything for the key would lose
-// it), while the focus is in one of our own windows (the user types what they mean there) and
-// while it is in a program the user listed as never retyped.
-// F8 still switches.
+// records do not come back or do not get through every hook, or the system refuses them (typing
+// anything for the key would lose it), while the key has overtaken records of ours (a hook
+// before ours holds or swallowed them: a key passed as typed is never lost), while the focus is in
+// one of our own windows (the user types what they mean there) and while it is in a program the
+// user listed as never retyped. F8 still switches.
 bool KeyPipeline::PassesUntouched(const KeyEvent& event) noexcept {
     const bool ownWindow = platform_.FocusInOwnWindow() || platform_.FocusInExcludedProgram();
-    const bool blocked = output_.Swallowed() || output_.Refusing();
+    const bool blocked = output_.Swallowed() || output_.Refusing() || output_.Doubtful();
     if (!ownWindow && !blocked) {
         swallowedTold_ = false;
         return false;
@@ -146,6 +149,7 @@ bool KeyPipeline::Process(const KeyEvent& event, bool swallowed) noexcept {
             return false;
         }
         output_.ExpireLost();
+        if (!swallowed) output_.NoteRealKey(event.time);
         snapshot_ = board_.Read();
         if (!swallowed && PassesUntouched(event)) {
             takeBack_.Break();

@@ -120,6 +120,8 @@ class SystemKeyPlatform final : public KeyPlatform {
     bool ReturnsInsideSend() const noexcept override { return insideSend_; }
     KeyLayout& Layout() override { return layout_; }
     bool IsKeyDown(std::uint32_t vk) override { return GetAsyncKeyState(static_cast<int>(vk)) < 0; }
+    // The asynchronous state changes only after every hook let the event pass.
+    std::optional<bool> KeyDownAfterHooks(std::uint32_t vk) override { return IsKeyDown(vk); }
     void RequestClipboard(std::uint64_t ticket) override { clipboard_.Request(ticket); }
     std::string ToUpper(std::string_view text) override {
         return Narrow(UpperCaseWide(Widen(text)));
@@ -332,6 +334,14 @@ DWORD WINAPI KeyboardMain(void* arg) noexcept {
         DispatchMessageW(&msg);
         state->pipeline->WorkEnds();
         Publish(t, *state);
+    }
+    // The delivery check's key is left down between checks; it goes up with the program.
+    if (GetAsyncKeyState(DeliveryCheck::kCheckVk) < 0) {
+        INPUT up{};
+        up.type = INPUT_KEYBOARD;
+        up.ki.wVk = DeliveryCheck::kCheckVk;
+        up.ki.dwFlags = KEYEVENTF_KEYUP;
+        SendInput(1, &up, sizeof up);
     }
     state->hook.Reset();
     t.hooked.store(false);

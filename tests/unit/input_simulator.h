@@ -51,7 +51,7 @@ struct TargetLog {
     std::vector<int> rawUserKeys;  // user keys that reached it as typed (not typed again)
 };
 
-// Another hook in the chain, before ours (installed after it): may swallow events.
+// Another program's hook in the chain: may swallow events.
 using ForeignHook = std::function<bool(const InputEvent&)>;  // true: swallowed
 
 class Simulator final : public KeyPlatform, public KeyboardClient {
@@ -66,8 +66,14 @@ class Simulator final : public KeyPlatform, public KeyboardClient {
     void OtherSends(std::uint32_t at, std::vector<InputEvent> events);
     // The keyboard thread is held by work of its own from `at` for `ms`.
     void Stall(std::uint32_t at, std::uint32_t ms);
-    // A hook before ours from `from` to `to`.
-    void HookBeside(std::uint32_t from, std::uint32_t to, ForeignHook hook);
+    // A hook before ours (installed after it) from `from` to `to`, whose callback takes `ms` for
+    // every event.
+    void HookBeside(std::uint32_t from, std::uint32_t to, ForeignHook hook, std::uint32_t ms = 0);
+    // A hook after ours (installed before it).
+    void HookAfter(std::uint32_t from, std::uint32_t to, ForeignHook hook, std::uint32_t ms = 0);
+    // Our hook is put in anew at `at` (a watchdog's reinstall): it moves to the head of the
+    // chain, ahead of every other hook.
+    void OursToHead(std::uint32_t at);
     // The system refuses our sends from `from` to `to`.
     void Refuse(std::uint32_t from, std::uint32_t to);
 
@@ -90,6 +96,8 @@ class Simulator final : public KeyPlatform, public KeyboardClient {
     std::vector<std::pair<int, std::string>> errors;
     int toggles = 0;
     bool LateKeyTyped() const { return lateTyped_; }
+    // When the user pressed the key (its index).
+    std::uint32_t KeyTypedAt(int userKey) const { return userKeyTimes_.at(userKey); }
     // Characters as the layout's keys, on a layout with AltGr characters and dead keys
     // (`altGrLayout`) or the US one; Caps Lock as given.
     void TypeAsKeys(bool altGrLayout, bool capsLock);
@@ -107,6 +115,13 @@ class Simulator final : public KeyPlatform, public KeyboardClient {
     bool ReturnsInsideSend() const noexcept override { return system_ == System::Wine; }
     KeyLayout& Layout() override { return layout_; }
     bool IsKeyDown(std::uint32_t vk) override;
+    std::optional<bool> KeyDownAfterHooks(std::uint32_t vk) override {
+        if (!readsKeyState) return std::nullopt;
+        const auto it = down_.find(vk);
+        return it != down_.end() && it->second;
+    }
+    // Whether the pipeline may read the system's key state (GetAsyncKeyState).
+    bool readsKeyState = true;
     void RequestClipboard(std::uint64_t) override {}
     std::string ToUpper(std::string_view text) override { return std::string(text); }
     bool FocusInPasswordBox() override { return false; }
@@ -164,12 +179,21 @@ class Simulator final : public KeyPlatform, public KeyboardClient {
     int order_ = 0;
     int drains_ = 0;                      // posted drain messages
     std::optional<std::uint32_t> retry_;  // a WakeAfter timer, due at
-    std::vector<std::pair<std::pair<std::uint32_t, std::uint32_t>, ForeignHook>> hooks_;
+    struct Neighbour {
+        std::uint32_t from, to;
+        ForeignHook hook;
+        std::uint32_t ms;
+        bool after;  // stands after ours in the chain
+    };
+    bool RunHooks(const InputEvent& e, bool after);
+    std::vector<Neighbour> hooks_;
+    std::uint32_t lastScripted_ = 0;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> refusals_;
     std::map<std::uint32_t, bool> down_;       // the system's key state
     std::map<std::uint32_t, bool> userDown_;   // the keys the user holds
     std::map<std::uint32_t, bool> otherDown_;  // keys other programs hold down
     int nextUserKey_ = 0;
+    std::vector<std::uint32_t> userKeyTimes_;
     std::vector<InputEvent> lateCallbacks_;  // keys the system gave away during a stall
     bool insideSend_ = false;
     TargetLog target_;
