@@ -62,6 +62,15 @@ void Decide(const KeyEvent& e, const TransformSettings& s, KeyHost& host, Handle
             break;
         case TransformMode::Binary:
         case TransformMode::Hexadecimal: {
+            // Backspace erases a whole code only when one of ours stands just before the caret;
+            // anywhere else (after a click, in text typed before) it erases one character.
+            if (e.vkCode == vk::kBack) {
+                const std::optional<std::uint32_t> n = host.TakeBackCode();
+                if (!n) return;
+                consumed = true;
+                host.SendKeySequence(BackspacesOutput(*n).View());
+                return;
+            }
             consumed = true;
             const ShortText out = CodeKeyOutput(s.mode, e.vkCode);
             host.SendKeySequence(out.View());

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,11 @@ class KeyHost {
     // Pause: the clipboard's text in capitals, typed literally after everything queued so far.
     // This reads the clipboard now; a host that types later may read it when its turn comes.
     virtual void SendClipboardUpper();
+    // A plain Backspace in Binary or Hexadecimal: how many characters the code just before the
+    // caret has, taken off what the host knows was typed; nothing when no code of ours stands
+    // there for sure (a click, a caret move, another window since). Hosts that cannot know say
+    // nothing, and the Backspace erases one character.
+    virtual std::optional<std::uint32_t> TakeBackCode() { return std::nullopt; }
 
   protected:
     ~KeyHost() = default;

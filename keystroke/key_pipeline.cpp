@@ -33,7 +33,7 @@ KeyPipeline::KeyPipeline(KeyPlatform& platform, KeyboardClient& client, Settings
     : platform_(platform),
       client_(client),
       board_(board),
-      output_(platform),
+      output_(platform, modifiers_),
       snapshot_(board.Read()),
       hookTimeoutMs_(hookTimeoutMs) {
     output_.SetHookTimeout(hookTimeoutMs);
@@ -51,6 +51,7 @@ void KeyPipeline::WorkEnds() noexcept {
         stalled_ = true;
         stallStart_ = workStart_;
         stallEnd_ = now;
+        givenUpUntil_ = workStart_;
     }
 }
 
@@ -58,8 +59,10 @@ bool KeyPipeline::OnKeyEvent(const KeyEvent& event) noexcept {
     // Synthetic keys (our own output among them, delivered inside the send under Wine) go on at
     // once: the handler would pass them at its first test anyway. Ours coming back stop counting
     // as on their way; a probe of ours ends here.
-    if (event.flags & kFlagInjected)
+    if (event.flags & kFlagInjected) {
+        if (!inCallback_) IsLate(event, platform_.Now());  // it took its turn in the system's wait
         return output_.NoteInjected(event) == OutputQueue::Returned::OurProbe;
+    }
 
     // A callback can be entered again while it waits inside a call that lets the system deliver
     // sent messages. The inner key came later, so it is swallowed now and decided after the outer
@@ -134,9 +137,7 @@ bool KeyPipeline::Process(const KeyEvent& event, bool swallowed) noexcept {
         bool delivered = true;
         ~NoteModifier() {
             if (!delivered || !IsModifierVk(event.vkCode)) return;
-            const std::uint8_t family = CountedKey(event.vkCode);
-            pipeline.userSeen_[family] = true;
-            pipeline.userHeld_[family] = (event.flags & kFlagUp) == 0;
+            pipeline.modifiers_.NoteUser(event.vkCode, (event.flags & kFlagUp) != 0);
         }
     } noteModifier{*this, event};
     const std::uint32_t start = platform_.Now();
@@ -150,6 +151,9 @@ bool KeyPipeline::Process(const KeyEvent& event, bool swallowed) noexcept {
         }
         output_.ExpireLost();
         if (!swallowed) output_.NoteRealKey(event.time);
+        // A modifier remembered as held that the system shows up was let go where the hook could
+        // not see it.
+        modifiers_.Reconcile(output_);
         snapshot_ = board_.Read();
         if (!swallowed && PassesUntouched(event)) {
             takeBack_.Break();
@@ -165,17 +169,28 @@ bool KeyPipeline::Process(const KeyEvent& event, bool swallowed) noexcept {
         const std::uint8_t key = CountedKey(event.vkCode);
         if (event.systemKey && key != vk::kMenu && event.vkCode != vk::kF10)
             seen.flags |= kFlagAltDown;
-        if (bool held = false; key != vk::kMenu && UserModifier(vk::kMenu, held))
+        if (bool held = false; key != vk::kMenu && modifiers_.Known(vk::kMenu, held))
             seen.flags = held ? (seen.flags | kFlagAltDown) : (seen.flags & ~kFlagAltDown);
+        else if (key != vk::kMenu &&
+                 (modifiers_.OursHold(vk::kMenu) || output_.PendingState(vk::kMenu) >= 0))
+            seen.flags &= ~kFlagAltDown;  // Alt that is ours (AltGr output) is never the user's
         output_.SetCharactersAsKeys(snapshot_->typeAsKeys);
         TransformSettings settings = snapshot_->settings;
         settings.active = board_.Active();
-        if (!swallowed && TakesBack(seen)) return true;
-        const bool chained = (event.flags & kFlagUp) == 0 && !IsModifierVk(event.vkCode);
+        // The chain of retyped keys is kept while the user wants One Backspace, and always in
+        // the code modes: there a Backspace erases a whole code only when it stands just before
+        // the caret.
+        const bool codeMode = settings.active && (settings.mode == TransformMode::Binary ||
+                                                  settings.mode == TransformMode::Hexadecimal);
+        const bool keepChain = snapshot_->backspaceTakesBack || codeMode;
+        if (!swallowed && TakesBack(seen, keepChain)) return true;
+        // A modifier passes and leaves the chain as it was; in the code modes it types its code.
+        const bool chained =
+            (event.flags & kFlagUp) == 0 && (codeMode || !IsModifierVk(event.vkCode));
         if (chained) takeBack_.BeginKey();
         consumed = HandleKey(seen, settings, *this, ProcessHandlerState());
         noteModifier.delivered = !consumed;
-        if (chained && snapshot_->backspaceTakesBack)
+        if (chained && keepChain)
             takeBack_.EndKey(consumed, platform_.TakeBackWhere());
         else if (chained)
             takeBack_.Break();
@@ -187,8 +202,9 @@ bool KeyPipeline::Process(const KeyEvent& event, bool swallowed) noexcept {
         }
         if (!consumed && replay) {
             // Windows adds a left Ctrl of its own (scan 0x21D) before every AltGr, also before
-            // one typed again: typed again itself, it would be a real Ctrl that stays down.
-            if (!(key == vk::kControl && event.scanCode == kAltGrCtrlScan))
+            // one typed again: typed again itself, it would be a second Ctrl of ours.
+            if (!(key == vk::kControl && event.scanCode == kAltGrCtrlScan &&
+                  platform_.AddsCtrlToInjectedAltGr()))
                 output_.EnqueueReplay(event, mark);
             consumed = true;
         }
@@ -209,13 +225,13 @@ bool KeyPipeline::Process(const KeyEvent& event, bool swallowed) noexcept {
     return consumed;
 }
 
-// One Backspace takes back a whole retyped key (when the user wants it): a plain Backspace right
-// after retyped keys erases all that the last of them typed. Anything else that happened since
-// (a click, another window, any key that passed) has broken the chain, and the Backspace is an
-// ordinary one.
-bool KeyPipeline::TakesBack(const KeyEvent& event) {
-    platform_.WatchClicks(snapshot_->backspaceTakesBack);
-    if (!snapshot_->backspaceTakesBack) {
+// One Backspace takes back a whole retyped key (when the user wants it, and a whole code in the
+// code modes): a plain Backspace right after retyped keys erases all that the last of them typed.
+// Anything else that happened since (a click, another window, any key that passed) has broken the
+// chain, and the Backspace is an ordinary one.
+bool KeyPipeline::TakesBack(const KeyEvent& event, bool keepChain) {
+    platform_.WatchClicks(keepChain);
+    if (!keepChain) {
         takeBack_.Break();
         return false;
     }
@@ -231,22 +247,32 @@ bool KeyPipeline::TakesBack(const KeyEvent& event) {
 
 // Whether the system gave up waiting for this callback. It waits at most `hookTimeoutMs_` for
 // each callback, and this thread takes its callbacks whenever it is not at work of its own: a key
-// can only have waited longer behind a piece of work that held the thread that long (a stall),
-// and then only a key typed before the stall ended, waiting from when it was typed or from when
-// the stall began, whichever came later. Time stamps alone never make a key late: they lag behind
-// on a busy machine while the system still waits for us.
+// can only have waited longer behind a piece of work that held the thread that long (a stall).
+// The system hands the hooks one event at a time (LowLevelHooksTimeout is per event): an event
+// typed during the stall waits from when it was typed, from when the stall began, or from when
+// the system gave up on the event before it, whichever came last. The first event of a stall
+// that did not wait that long was taken in time, and so was every event after it. Time stamps
+// alone never make a key late: they lag behind on a busy machine while the system still waits.
+// Every event of the stall counts (other programs' and our own injected ones too).
 bool KeyPipeline::IsLate(const KeyEvent& event, std::uint32_t now) noexcept {
     if (working_ || !stalled_) return false;  // inside our own work the thread takes its keys
     const auto later = [](std::uint32_t a, std::uint32_t b) {
         return static_cast<std::int32_t>(a - b) > 0;
     };
-    if (now - stallEnd_ > hookTimeoutMs_) {  // every key of the stall has come by now
+    if (now - stallEnd_ > hookTimeoutMs_ || later(event.time, stallEnd_)) {
+        stalled_ = false;  // every event of the stall has come by now, or the thread was running
+        return false;
+    }
+    std::uint32_t waitingSince = later(event.time, stallStart_) ? event.time : stallStart_;
+    if (later(givenUpUntil_, waitingSince)) waitingSince = givenUpUntil_;
+    const std::uint32_t givenUp = waitingSince + hookTimeoutMs_;
+    if (!later(stallEnd_, givenUp)) {
         stalled_ = false;
         return false;
     }
-    if (later(event.time, stallEnd_)) return false;  // typed since: the thread was running
-    const std::uint32_t waitingSince = later(event.time, stallStart_) ? event.time : stallStart_;
-    return now - waitingSince > hookTimeoutMs_;
+    givenUpUntil_ = givenUp;
+    ++lateEvents_;
+    return true;
 }
 
 // A held key comes again and again as key-downs without a release (the system's auto-repeat):
@@ -284,20 +310,11 @@ void KeyPipeline::DrainOutput() noexcept {
     }
 }
 
-// Whether the user holds a modifier, or another program's injected key holds it for everyone,
-// when the user's own presses of it have been seen. False when they have not.
-bool KeyPipeline::UserModifier(std::uint32_t vk, bool& held) const noexcept {
-    const std::uint8_t family = CountedKey(vk);
-    if (!userSeen_[family] && !output_.OthersHold(vk)) return false;
-    held = userHeld_[family] || output_.OthersHold(vk);
-    return true;
-}
-
 // The modifiers as the user and other programs hold them, never as keys of ours on their way
 // leave them. A key pressed before the hook could see it is asked of the system (keys of ours on
 // their way then count as they leave the key).
 bool KeyPipeline::IsModifierDown(std::uint32_t vk) {
-    if (bool held = false; UserModifier(vk, held)) return held;
+    if (bool held = false; modifiers_.Known(vk, held)) return held;
     const int pending = output_.PendingState(vk);
     if (pending >= 0) return pending == 1;
     return platform_.IsKeyDown(vk);
@@ -307,6 +324,11 @@ void KeyPipeline::SendKeySequence(std::string_view notation) {
     takeBack_.NoteOutput(notation);
     output_.Enqueue(BuildRecords(ToKeyStrokes(ParseKeySequence(notation)), platform_.Layout(),
                                  snapshot_->typeAsKeys));
+}
+
+// Reached only when TakesBack found no chain (it takes a code back itself): nothing to take.
+std::optional<std::uint32_t> KeyPipeline::TakeBackCode() {
+    return takeBack_.TakeBack(platform_.TakeBackWhere());
 }
 
 // Only the default KeyHost::SendClipboardUpper reads the clipboard in the callback; this pipeline
@@ -355,6 +377,11 @@ void KeyPipeline::ClipboardAnswered(const ClipboardReply& answer) noexcept {
     if (!stillWanted) return;
     if (press != clipboardFailedPress_) client_.PostError(answer.number, answer.description);
     clipboardFailedPress_ = press;
+}
+
+void KeyPipeline::KeyEventsHidden(ModifierReset why) noexcept {
+    if (why == ModifierReset::HookReinstalled) output_.ForgetSent();
+    modifiers_.Forget(why);
 }
 
 void KeyPipeline::StopOutput() noexcept {

@@ -14,6 +14,7 @@
 #include "delivery_check.h"
 #include "key_event.h"
 #include "key_record.h"
+#include "modifier_state.h"
 
 namespace vx {
 
@@ -31,6 +32,8 @@ class OutputPort {
     virtual void WakeAfter(std::uint32_t ms) = 0;
     // The tick count, on the clock of the key events' time stamps.
     virtual std::uint32_t Now() = 0;
+    // The system's own state of a key (GetAsyncKeyState: either side for Shift, Ctrl and Alt).
+    virtual bool IsKeyDown(std::uint32_t vk) = 0;
     // True where the system hands injected records back to the hook inside Send (Wine): a record
     // not back when Send returns never comes.
     virtual bool ReturnsInsideSend() const noexcept = 0;
@@ -59,7 +62,7 @@ class OutputPort {
 // "pending" from the moment it is queued until the system hands it back to the hook. Until then
 // the system's key state may or may not include it, so a decision made meanwhile must not read it
 // there.
-class OutputQueue {
+class OutputQueue final : public KeyStateSource {
   public:
     static constexpr std::size_t kChunk = 64;
     // A record sent but not handed back this long after is taken as lost (another program's hook
@@ -77,7 +80,12 @@ class OutputQueue {
     // What came back through the hook.
     enum class Returned { NotOurs, Ours, OurProbe };
 
-    explicit OutputQueue(OutputPort& port) : port_(port) {}
+    // `modifiers`: the modifier state the queue keeps up with what it sends and sees (its own
+    // when none is given).
+    explicit OutputQueue(OutputPort& port) : port_(port), modifiers_(ownModifiers_) {}
+    OutputQueue(OutputPort& port, ModifierState& modifiers) : port_(port), modifiers_(modifiers) {}
+    OutputQueue(const OutputQueue&) = delete;
+    OutputQueue& operator=(const OutputQueue&) = delete;
 
     void Enqueue(std::vector<KeyRecord> records);
     // Whether texts made into records from now on type characters as the layout's keys.
@@ -134,7 +142,10 @@ class OutputQueue {
     int PendingState(std::uint32_t vk) const noexcept;
     // True while another program's injected key holds `vk`'s key down (Shift, Ctrl and Alt count
     // left and right as one): the system's key for everyone, whatever ours on their way say.
-    bool OthersHold(std::uint32_t vk) const noexcept { return othersDown_[CountedKey(vk)]; }
+    bool OthersHold(std::uint32_t vk) const noexcept { return modifiers_.OthersHold(vk); }
+    // KeyStateSource: the system's key state, and whether keys of ours are on their way for a key.
+    bool SystemKeyDown(std::uint32_t vk) override { return port_.IsKeyDown(vk); }
+    bool OursOnTheWay(std::uint32_t vk) override { return count_[CountedKey(vk)] > 0; }
     // An injected event reached the hook: whether it is one of ours, which then no longer counts
     // as pending (and every record of ours sent before it that has not come back is lost).
     Returned NoteInjected(const KeyEvent& event) noexcept;
@@ -163,6 +174,7 @@ class OutputQueue {
     // Counters for tests and measurements.
     std::uint64_t LostRecords() const noexcept { return lost_; }
     const DeliveryCheck& Delivery() const noexcept { return check_; }
+    bool ReturnsInside() const noexcept { return returnsInside_; }
 
   private:
     enum class Kind : std::uint8_t { Records, Replay, Text, Awaited };
@@ -195,12 +207,15 @@ class OutputQueue {
     void NoteAccepted(std::span<const KeyRecord> records,
                       std::span<const std::uint8_t> replay) noexcept;
     std::vector<KeyRecord> ReleaseOutputModifiers();
+    void OweStillDown() noexcept;
     void OweReleases(const std::vector<KeyRecord>& droppedReplays) noexcept;
     bool SendOwed() noexcept;
     std::size_t SendMarked(std::span<KeyRecord> records, std::span<const std::uint8_t> probe,
                            std::uint32_t& error);
 
     OutputPort& port_;
+    ModifierState ownModifiers_;
+    ModifierState& modifiers_;
     std::deque<Batch> batches_;
     std::size_t pending_ = 0;
     std::vector<KeyRecord> chunk_;
@@ -212,8 +227,6 @@ class OutputQueue {
     std::deque<Sent> sent_;          // sent, not yet handed back, in order
     std::uint16_t count_[256] = {};  // pending records per counted key
     bool lastDown_[256] = {};        // the state the latest pending record leaves
-    bool outputDown_[256] = {};      // modifiers our own output pressed and has not released
-    bool othersDown_[256] = {};      // modifiers other programs' injected keys hold down
     std::vector<KeyRecord> owed_;    // releases the system refused, sent when it accepts again
     bool swallowed_ = false;
     bool charactersAsKeys_ = false;
@@ -229,6 +242,7 @@ class OutputQueue {
     bool overtaken_ = false;      // a real key came through before records of ours sent earlier
     bool checkWanted_ = false;    // a check goes out with the next drain, output or none
     std::uint32_t hookTimeoutMs_ = 300;
+    bool returnsInside_ = false;  // the system hands our records back inside the send
 };
 
 }  // namespace vx

@@ -4,6 +4,7 @@
 
 #include "app_error.h"
 #include "key_sequence.h"
+#include "key_record.h"
 #include "utf8.h"
 
 namespace vx {
@@ -182,7 +183,14 @@ bool TextBoxSession::Event(std::uint32_t vk, std::uint32_t flags, const std::str
     KeyEvent e;
     e.vkCode = vk;
     e.flags = flags;
-    if (HandleKey(e, settings, *this, state_)) return true;
+    const bool codeMode = settings.active && (settings.mode == TransformMode::Binary ||
+                                              settings.mode == TransformMode::Hexadecimal);
+    const bool chained = (flags & kFlagUp) == 0 && (codeMode || !IsModifierVk(vk));
+    if (chained) chain_.BeginKey();
+    tookBack_ = false;
+    const bool consumed = HandleKey(e, settings, *this, state_);
+    if (chained && !tookBack_) chain_.EndKey(consumed, {});
+    if (consumed) return true;
     if (flags & kFlagUp) return false;
     if (vk == vk::kBack)
         utf8::PopBack(box_);
@@ -197,6 +205,7 @@ bool TextBoxSession::IsModifierDown(std::uint32_t vk) {
 }
 
 void TextBoxSession::SendKeySequence(std::string_view notation) {
+    chain_.NoteOutput(notation);
     for (const KeyAction& a : ParseKeySequence(notation)) {
         // The injected key comes back through the hook marked as injected, and must pass.
         KeyEvent e;
@@ -215,6 +224,12 @@ void TextBoxSession::SendKeySequence(std::string_view notation) {
             box_ += '\t';
         }
     }
+}
+
+std::optional<std::uint32_t> TextBoxSession::TakeBackCode() {
+    std::optional<std::uint32_t> n = chain_.TakeBack({});
+    tookBack_ = n.has_value();
+    return n;
 }
 
 std::string TextBoxSession::ReadAutoText() {

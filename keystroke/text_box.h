@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "key_handler.h"
+#include "take_back.h"
 
 namespace vx {
 
@@ -59,6 +60,8 @@ class TextBoxSession final : public KeyHost {
     std::string ToUpper(std::string_view text) override;
     const PersonalAlphabet& Personal() override { return personal; }
     void ReportError(int number, const std::string& description) noexcept override;
+    // The caret never leaves the end of the box: the last retyped key's output is before it.
+    std::optional<std::uint32_t> TakeBackCode() override;
 
   private:
     // Returns true when the hook consumed the event.
@@ -67,6 +70,8 @@ class TextBoxSession final : public KeyHost {
     std::string box_;
     bool shiftHeld_ = false;
     bool ctrlHeld_ = false;
+    TakeBackChain chain_;
+    bool tookBack_ = false;
 };
 
 // Simple (one-to-one) Unicode upper-casing of UTF-8 text, as the system's linguistic upper-casing

@@ -168,9 +168,7 @@ ShortText AlternatingLetter(int letter, bool caseToggle, bool repeatVowels,
 ShortText CodeKeyOutput(TransformMode mode, std::uint32_t vkCode) noexcept {
     ShortText out;
     const bool binary = mode == TransformMode::Binary;
-    if (vkCode == vk::kBack) {
-        for (int i = 0; i < (binary ? 9 : 3); ++i) out.Append("{BS}");
-    } else if (vkCode == vk::kReturn) {
+    if (vkCode == vk::kReturn) {
         out.Append('~');
     } else if (binary) {
         const std::uint32_t code = vkCode & 0xFF;
@@ -187,6 +185,20 @@ ShortText CodeKeyOutput(TransformMode mode, std::uint32_t vkCode) noexcept {
         }
         out.Append(' ');
     }
+    return out;
+}
+
+ShortText BackspacesOutput(std::uint32_t count) noexcept {
+    ShortText out;
+    out.Append("{BS ");
+    char digits[10];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + count % 10);
+        count /= 10;
+    } while (count != 0);
+    while (n > 0) out.Append(digits[--n]);
+    out.Append('}');
     return out;
 }
 

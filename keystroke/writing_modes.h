@@ -73,8 +73,12 @@ ShortText AlternatingLetter(int letter, bool caseToggle, bool repeatVowels,
 // optional sign, digits and an optional fraction; 0 when the text starts with none.
 double LeadingNumber(std::string_view text) noexcept;
 
-// Binary and Hexadecimal: the whole-key output (Backspace, Enter, or the key's code and a blank).
+// Binary and Hexadecimal: the whole-key output (Enter, or the key's code and a blank). Backspace
+// is decided by the handler (BackspacesOutput when a code stands before the caret).
 ShortText CodeKeyOutput(TransformMode mode, std::uint32_t vkCode) noexcept;
+
+// `count` Backspaces, as notation.
+ShortText BackspacesOutput(std::uint32_t count) noexcept;
 
 // The space bar's output in modes 1..9.
 std::string_view SpaceOutput(TransformMode mode, bool spaceToUnderscore) noexcept;

@@ -288,21 +288,22 @@ int CountForSpinnerPosition(int position) noexcept {
 
 void RunMainWindowLoad(SettingsStore& store, MainWindowLoadSink& window,
                        const std::string& programFolder) {
+    // A bad stored value never stops the load: its control shows the key's default (what the
+    // next save writes), the program runs on, and one box names every bad value at the end.
+    TolerantReader stored(store);
     window.ApplyTexts();
-    if (ReadSettingNumber(store, "StartMinimized") == 1) window.SetMinimized();
-    window.SelectMode(static_cast<int>(ReadFavoriteMode(store)));
+    if (stored.Number("StartMinimized") == 1) window.SetMinimized();
+    window.SelectMode(static_cast<int>(ModeFromNumber(stored.Number("Favorite"))));
 
     // Each value, its default and its conversion as the settings table has them.
-    const auto state = [&](std::string_view key) {
-        return static_cast<int>(ReadSettingNumber(store, key));
-    };
+    const auto state = [&](std::string_view key) { return static_cast<int>(stored.Number(key)); };
     window.SetComma(state("Comma"));
-    window.SetCommaText(ReadSettingText(store, "TextComma"));
+    window.SetCommaText(stored.Text("TextComma"));
     window.SetPoint(state("Point"));
-    window.SetPointText(ReadSettingText(store, "TextPoint"));
+    window.SetPointText(stored.Text("TextPoint"));
     window.SetEspace(state("Espace"));
     window.SetVowels(state("Vowels"));
-    const std::string count = ReadSettingText(store, "CantVowels");
+    const std::string count = stored.Text("CantVowels");
     window.SetVowelCount(count, SpinnerCountOf(count));
     window.SetCaps(state("Caps"));
 
@@ -312,12 +313,13 @@ void RunMainWindowLoad(SettingsStore& store, MainWindowLoadSink& window,
     // Start with Windows runs the program from the folder recorded here; follow a moved program.
     // The window registers it anew and records the folder only once that worked
     // (FollowMovedProgram), so a failed refresh is tried again at the next start.
-    if (ReadSettingNumber(store, "StartWin") == 1 &&
-        store.ReadSetting("Patch", programFolder) != programFolder)
+    if (stored.Number("StartWin") == 1 && stored.Text("Patch", programFolder) != programFolder)
         window.RefreshRunRegistration();
 
-    window.InstallHook(ReadGuardPasswordsSetting(store));
+    // Leaving password boxes alone is a safety: only a stored 0 turns it off.
+    window.InstallHook(stored.Number("GuardPasswords") != 0);
     window.AddTrayIcon();
+    stored.ThrowFaults();
 }
 
 FaultDisplay KeyboardFaults::Choose(int number, const std::string& description,

@@ -233,8 +233,9 @@ class KeyboardFaults {
     bool notified_ = false;
 };
 
-// Runs the load after the centring. A stored value that cannot be used throws AppError at its
-// step; the steps after it (the hook and the tray icon among them) are then not run.
+// Runs the load after the centring. A stored value that cannot be read or used gives its
+// control the key's default and the load goes on (the hook and the tray icon are installed);
+// at the end one AppError names every such value. Any other failure throws at its step.
 void RunMainWindowLoad(SettingsStore& store, MainWindowLoadSink& window,
                        const std::string& programFolder);
 

@@ -15,27 +15,23 @@ void SavePersonalAlphabet(SettingsStore& store, const std::array<std::string, 26
     }
 }
 
-std::array<std::string, 26> ReadPersonalTexts(SettingsStore& store) {
+std::array<std::string, 26> ReadPersonalTexts(TolerantReader& stored) {
     std::array<std::string, 26> texts;
     for (int i = 0; i < static_cast<int>(texts.size()); ++i)
-        texts[i] = ReadNamedSetting(store, PersonalKey(i), kPersonalPlaceholder);
+        texts[i] = stored.Text(PersonalKey(i), kPersonalPlaceholder);
     return texts;
 }
 
 PersonalAlphabet ReadPersonalAlphabetTolerant(SettingsStore& store,
                                               std::vector<std::string>& failures) {
+    // A hand-edited value of the wrong type: this letter types the placeholder until the user
+    // saves it in the editor, which overwrites it with text.
+    TolerantReader stored(store);
+    const std::array<std::string, 26> texts = ReadPersonalTexts(stored);
     PersonalAlphabet alphabet;
-    for (int i = 0; i < static_cast<int>(alphabet.size()); ++i) {
-        const std::string key = PersonalKey(i);
-        try {
-            alphabet[i] = ReadNamedSetting(store, key, kPersonalPlaceholder);
-        } catch (const AppError& e) {
-            // A hand-edited value of the wrong type: this letter types the placeholder until the
-            // user saves it in the editor, which overwrites it with text.
-            alphabet[i] = kPersonalPlaceholder;
-            failures.push_back(ErrorBoxText(e.number(), e.what()));
-        }
-    }
+    for (std::size_t i = 0; i < texts.size(); ++i) alphabet[static_cast<int>(i)] = texts[i];
+    for (const AppError& e : stored.Faults())
+        failures.push_back(ErrorBoxText(e.number(), e.what()));
     return alphabet;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "key_event.h"
+#include "settings_keys.h"
 #include "settings_store.h"
 
 namespace vx {
@@ -19,8 +20,9 @@ void SavePersonalAlphabet(SettingsStore& store, const std::array<std::string, 26
                           PersonalAlphabet& live);
 
 // frmPersonal's load: each box's stored text, default kPersonalPlaceholder. A letter that cannot
-// be read throws AppError naming its key.
-std::array<std::string, 26> ReadPersonalTexts(SettingsStore& store);
+// be read shows the placeholder and is kept among `stored`'s faults (naming its key); the other
+// letters are read as usual.
+std::array<std::string, 26> ReadPersonalTexts(TolerantReader& stored);
 
 // The start-up's read: a letter whose stored value cannot be read gets the placeholder and one
 // text for the user in `failures` (naming its key); the other letters are read as usual.

@@ -73,13 +73,13 @@ std::u32string FilterProgramListPaste(std::u32string_view text, std::size_t room
 
 // ---- Load -------------------------------------------------------------------------------------
 
-PreferencesValues ReadPreferences(SettingsStore& store) {
+PreferencesValues ReadPreferences(TolerantReader& stored) {
     // The boxes have two states; a hand-edited number other than 0 (a grayed 2 among them) shows
     // as checked rather than stopping the window's load.
     PreferencesValues v;
     for (const SettingKey& key : SettingKeys()) {
-        if (key.form.state) v.*key.form.state = ReadSettingNumber(store, key.name) != 0 ? 1 : 0;
-        if (key.form.text) v.*key.form.text = ReadSettingText(store, key.name);
+        if (key.form.state) v.*key.form.state = stored.Number(key.name) != 0 ? 1 : 0;
+        if (key.form.text) v.*key.form.text = stored.Text(key.name);
     }
     return v;
 }

@@ -36,9 +36,10 @@ inline constexpr std::size_t kProgramListLimit = 1000;  // txtPrograms
 // ---- Load -------------------------------------------------------------------------------------
 
 // The stored values of the keys the window shows (SettingKey::form), each with its default. Any
-// stored number other than 0 checks its box; a text that is no whole number throws
-// AppError(kErrTypeMismatch) naming the key.
-PreferencesValues ReadPreferences(SettingsStore& store);
+// stored number other than 0 checks its box. A value that cannot be read or is no whole number
+// shows its default and is kept among `stored`'s faults (naming its key): one bad value never
+// hides the good ones, whose Save would otherwise overwrite them.
+PreferencesValues ReadPreferences(TolerantReader& stored);
 
 // The window's controls bound to keys (SettingKey::control): check boxes for a state, text boxes
 // for a text.

@@ -187,6 +187,50 @@ KeyboardPreferences ReadKeyboardPreferences(SettingsStore& store,
     return read;
 }
 
+long long TolerantReader::Number(std::string_view key) {
+    try {
+        return ReadSettingNumber(store_, key);
+    } catch (const AppError& e) {
+        Keep(e);
+        return ToWholeNumber(key, DefaultOf(key));
+    }
+}
+
+std::string TolerantReader::Text(std::string_view key) {
+    return Text(key, DefaultOf(key));
+}
+
+std::string TolerantReader::Text(std::string_view key, std::string_view defaultText) {
+    try {
+        return ReadNamedSetting(store_, key, defaultText);
+    } catch (const AppError& e) {
+        Keep(e);
+        return std::string(defaultText);
+    }
+}
+
+void TolerantReader::Keep(const AppError& fault) {
+    for (const AppError& kept : faults_)
+        if (kept.number() == fault.number() && std::string_view(kept.what()) == fault.what())
+            return;
+    faults_.push_back(fault);
+}
+
+void TolerantReader::ThrowFaults() const {
+    if (faults_.empty()) return;
+    std::string text = faults_.front().what();
+    for (std::size_t i = 1; i < faults_.size(); ++i) {
+        text += '\n';
+        text += ErrorBoxText(faults_[i].number(), faults_[i].what());
+    }
+    throw AppError(faults_.front().number(), text);
+}
+
+AppError NothingSaved() {
+    return AppError(kErrSettingsStore,
+                    "The stored settings could not be shown in this window: nothing was saved.");
+}
+
 std::string PersonalKey(int letter) {
     return "Personal" + std::to_string(letter);
 }

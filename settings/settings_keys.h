@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app_error.h"
 #include "key_event.h"
@@ -121,6 +122,31 @@ std::string ReadSettingText(SettingsStore& store, std::string_view key);
 
 // Converts a stored text to a whole number, or throws AppError(kErrTypeMismatch) naming the key.
 long long ToWholeNumber(std::string_view key, std::string_view text);
+
+// Reads keys as the table says, past bad values: a key whose stored value cannot be read or used
+// gives its default, and its error is kept, so that a window shows every good value as stored
+// and names the bad ones once.
+class TolerantReader {
+  public:
+    explicit TolerantReader(SettingsStore& store) : store_(store) {}
+    long long Number(std::string_view key);  // ReadSettingNumber, else the key's default
+    std::string Text(std::string_view key);  // ReadSettingText, else the key's default
+    // A key outside the table (Personal0..25), with its default.
+    std::string Text(std::string_view key, std::string_view defaultText);
+    const std::vector<AppError>& Faults() const noexcept { return faults_; }
+    // One AppError for every fault so far (the first one's number, each fault on a line of its
+    // own), thrown for the event's guard to show in one box; nothing when every value was good.
+    void ThrowFaults() const;
+
+  private:
+    void Keep(const AppError& fault);
+    SettingsStore& store_;
+    std::vector<AppError> faults_;
+};
+
+// What a window's Save throws when its load never showed the stored values: nothing is written,
+// so that no value the user did not see is overwritten.
+AppError NothingSaved();
 
 // Readers. `store` is read once per call; a missing key gives the default.
 long long ReadNumberSetting(SettingsStore& store, std::string_view key, long long defaultValue);

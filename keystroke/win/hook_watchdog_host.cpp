@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "hook_watchdog.h"
+#include "keyboard_hook.h"
 #include "win_util.h"
 
 namespace vx::win {
@@ -83,11 +84,17 @@ LRESULT CALLBACK WatchWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
             }
             return 0;
         case WM_WTSSESSION_CHANGE:
+            // The lock screen and a session taken over elsewhere had the keyboard meanwhile.
+            if (wParam == WTS_SESSION_UNLOCK) KeyEventsMayBeHidden(ModifierReset::SessionUnlocked);
+            if (wParam == WTS_CONSOLE_CONNECT || wParam == WTS_REMOTE_CONNECT)
+                KeyEventsMayBeHidden(ModifierReset::DesktopSwitched);
             if (wParam == WTS_SESSION_UNLOCK) Act(*s, hwnd, HookWatchdog::Action::Reinstall);
             return 0;
         case WM_POWERBROADCAST:
-            if (wParam == PBT_APMRESUMEAUTOMATIC || wParam == PBT_APMRESUMESUSPEND)
+            if (wParam == PBT_APMRESUMEAUTOMATIC || wParam == PBT_APMRESUMESUSPEND) {
+                KeyEventsMayBeHidden(ModifierReset::Resumed);
                 Act(*s, hwnd, HookWatchdog::Action::Reinstall);
+            }
             return TRUE;
         case kQuitMessage:
             PostQuitMessage(0);

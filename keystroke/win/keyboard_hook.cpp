@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <optional>
 
 #include "app_error.h"
 #include "clipboard_worker.h"
@@ -23,6 +24,7 @@ constexpr UINT kReinstallMessage = WM_APP + 3;  // from the watchdog
 constexpr UINT kStopOutputMessage = WM_APP + 4;
 constexpr UINT kTakeAwayMessage = WM_APP + 5;  // test seam
 constexpr UINT kQuitMessage = WM_APP + 6;
+constexpr UINT kEventsHiddenMessage = WM_APP + 7;  // wParam: the ModifierReset
 constexpr UINT_PTR kDrainTimer = 1;
 constexpr UINT_PTR kClipboardTimer = 3;  // while a clipboard read is under way
 constexpr UINT_PTR kRetryTimer = 4;      // a refused send is tried again
@@ -98,7 +100,7 @@ std::uint32_t SystemHookTimeout() noexcept {
 class SystemKeyPlatform final : public KeyPlatform {
   public:
     SystemKeyPlatform(HWND window, ClipboardWorker& clipboard) noexcept
-        : window_(window), clipboard_(clipboard), insideSend_(RunsUnderWine()) {}
+        : window_(window), clipboard_(clipboard), underWine_(RunsUnderWine()) {}
 
     std::size_t Send(std::span<const KeyRecord> records, std::uint32_t& error) override {
         std::vector<INPUT> inputs = ToInputs(records);
@@ -117,7 +119,8 @@ class SystemKeyPlatform final : public KeyPlatform {
     }
     void WakeAfter(std::uint32_t ms) override { SetTimer(window_, kRetryTimer, ms, nullptr); }
     std::uint32_t Now() override { return GetTickCount(); }
-    bool ReturnsInsideSend() const noexcept override { return insideSend_; }
+    bool ReturnsInsideSend() const noexcept override { return underWine_; }
+    bool AddsCtrlToInjectedAltGr() override { return !underWine_; }
     KeyLayout& Layout() override { return layout_; }
     bool IsKeyDown(std::uint32_t vk) override { return GetAsyncKeyState(static_cast<int>(vk)) < 0; }
     // The asynchronous state changes only after every hook let the event pass.
@@ -131,7 +134,8 @@ class SystemKeyPlatform final : public KeyPlatform {
     TakeBackContext TakeBackWhere() override {
         return {reinterpret_cast<std::uintptr_t>(GetForegroundWindow()), g_clicks};
     }
-    // The mouse hook lives on this thread while the Backspace preference is on.
+    // The mouse hook lives on this thread while the chain of retyped keys is kept (the Backspace
+    // preference, or a code mode).
     void WatchClicks(bool on) override {
         if (on == static_cast<bool>(mouseHook_)) return;
         if (on)
@@ -160,7 +164,7 @@ class SystemKeyPlatform final : public KeyPlatform {
     HWND window_;
     ClipboardWorker& clipboard_;
     SystemKeyLayout layout_;
-    bool insideSend_;
+    bool underWine_;  // Wine hands our records back inside the send and adds no AltGr Ctrl
     OwnedHook mouseHook_;
 };
 
@@ -281,6 +285,9 @@ LRESULT CALLBACK OutputWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
             return 0;
         case kStopOutputMessage:
             s->pipeline->StopOutput();
+            return 0;
+        case kEventsHiddenMessage:
+            s->pipeline->KeyEventsHidden(static_cast<ModifierReset>(wParam));
             return 0;
         case kTakeAwayMessage:
             if (s->hook) UnhookWindowsHookEx(s->hook.Get());
@@ -481,6 +488,60 @@ KeyOutputPause::KeyOutputPause() noexcept {
 
 KeyOutputPause::~KeyOutputPause() {
     --g_outputPauses;
+}
+
+void KeyEventsMayBeHidden(ModifierReset why) noexcept {
+    if (!g_thread) return;
+    if (const HWND window = g_thread->outputWindow.load())
+        PostMessageW(window, kEventsHiddenMessage, static_cast<WPARAM>(why), 0);
+}
+
+namespace {
+
+// The integrity level of a process's token (its mandatory label's last sub-authority).
+std::optional<DWORD> IntegrityOf(HANDLE process, bool& denied) noexcept {
+    HANDLE raw = nullptr;
+    if (!OpenProcessToken(process, TOKEN_QUERY, &raw)) {
+        denied = GetLastError() == ERROR_ACCESS_DENIED;
+        return std::nullopt;
+    }
+    const OwnedHandle token(raw);
+    alignas(TOKEN_MANDATORY_LABEL) BYTE buffer[128];
+    DWORD size = 0;
+    if (!GetTokenInformation(token.Get(), TokenIntegrityLevel, buffer, sizeof buffer, &size))
+        return std::nullopt;
+    const PSID sid = reinterpret_cast<TOKEN_MANDATORY_LABEL*>(buffer)->Label.Sid;
+    const UCHAR count = *GetSidSubAuthorityCount(sid);
+    if (count == 0) return std::nullopt;
+    return *GetSidSubAuthority(sid, count - 1u);
+}
+
+// Windows sends a low-level hook no key while a window of a higher integrity level has the focus
+// (User Interface Privilege Isolation). A process whose token we may not even read is taken for
+// one; one we cannot tell about is not.
+bool HookCannotSee(HWND front) noexcept {
+    DWORD pid = 0;
+    if (!front || !GetWindowThreadProcessId(front, &pid) || pid == GetCurrentProcessId())
+        return false;
+    const OwnedHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
+    if (!process) return GetLastError() == ERROR_ACCESS_DENIED;
+    bool denied = false;
+    const std::optional<DWORD> theirs = IntegrityOf(process.Get(), denied);
+    if (!theirs) return denied;
+    bool ownDenied = false;
+    const std::optional<DWORD> ours = IntegrityOf(GetCurrentProcess(), ownDenied);
+    return ours && *theirs > *ours;
+}
+
+bool g_frontHidden = false;  // windows' thread only
+
+}  // namespace
+
+void ForegroundMovedTo(HWND front) noexcept {
+    const bool hidden = HookCannotSee(front);
+    if (ForegroundHidesKeys(g_frontHidden, hidden))
+        KeyEventsMayBeHidden(ModifierReset::ForegroundUnseen);
+    g_frontHidden = hidden;
 }
 
 void SetOwnWindowsPassKeys(bool pass) noexcept {

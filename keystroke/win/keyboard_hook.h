@@ -50,6 +50,14 @@ bool IsKeyOutputBusy() noexcept;
 void StopKeyOutput() noexcept;
 // Keys whose callback came after the system had let them pass (measuring aid).
 std::uint64_t LateKeyCount() noexcept;
+// The system may have hidden key events from the hook (see ModifierReset): the keyboard thread
+// forgets what it learned of who holds the modifiers. Posts and returns at once; any thread.
+void KeyEventsMayBeHidden(ModifierReset why) noexcept;
+// The foreground window changed (windows' thread): when the hook cannot see the keys of the window
+// now in front (a program of a higher integrity level; Windows keeps a lower one's hook out), or
+// could not see the last one's, the keyboard forgets.
+void ForegroundMovedTo(HWND front) noexcept;
+
 // Whether the focused window belongs to a program listed as never retyped: set by the windows'
 // thread when the focus changes, read by the keyboard thread at every key.
 void SetFocusInExcludedProgram(bool excluded) noexcept;

@@ -2,13 +2,15 @@
 
 #include <vector>
 
+#include "keyboard_hook.h"
+
 namespace vx::win {
 namespace {
 
 // Where the calls go: a WinEvent procedure and a timer procedure have no context of their own.
 // Touched on the windows' thread only (Start, Stop, SetNeeded and the calls all run there).
 struct Watch {
-    HWINEVENTHOOK foreground = nullptr, restored = nullptr;
+    HWINEVENTHOOK foreground = nullptr, restored = nullptr, desktop = nullptr;
     HWND window = nullptr;
     UINT message = 0;
     HWND front = nullptr;        // the window in front as last told
@@ -38,6 +40,10 @@ void CALLBACK OnWinEvent(HWINEVENTHOOK hook, DWORD event, HWND, LONG, LONG, DWOR
         g_watch.systemReports = true;
         StopPolling();
         Tell();
+    } else if (hook == g_watch.desktop && event == EVENT_SYSTEM_DESKTOPSWITCH) {
+        // The secure desktop (Ctrl+Alt+Del, a UAC prompt) had the keyboard, or has it now: the
+        // keyboard's hook saw none of those keys.
+        KeyEventsMayBeHidden(ModifierReset::DesktopSwitched);
     } else if (hook == g_watch.restored && event == EVENT_SYSTEM_MINIMIZEEND) {
         // A window restored from the taskbar comes to the front without the foreground event
         // on some systems.
@@ -60,7 +66,15 @@ bool ForegroundWatcher::Start(HWND window, UINT message) {
     if (!foreground_) return false;
     restored_.Reset(SetWinEventHook(EVENT_SYSTEM_MINIMIZEEND, EVENT_SYSTEM_MINIMIZEEND, nullptr,
                                     OnWinEvent, 0, 0, kFlags));
-    g_watch = Watch{foreground_.Get(), restored_.Get(), window, message, GetForegroundWindow()};
+    desktop_.Reset(SetWinEventHook(EVENT_SYSTEM_DESKTOPSWITCH, EVENT_SYSTEM_DESKTOPSWITCH, nullptr,
+                                   OnWinEvent, 0, 0, kFlags));
+    g_watch = Watch{};
+    g_watch.foreground = foreground_.Get();
+    g_watch.restored = restored_.Get();
+    g_watch.desktop = desktop_.Get();
+    g_watch.window = window;
+    g_watch.message = message;
+    g_watch.front = GetForegroundWindow();
     return true;
 }
 
@@ -69,6 +83,7 @@ void ForegroundWatcher::Stop() noexcept {
     StopPolling();
     foreground_.Reset();
     restored_.Reset();
+    desktop_.Reset();
     g_watch = Watch{};
 }
 

@@ -34,7 +34,7 @@ class ForegroundWatcher {
 
   private:
     using OwnedWinEventHook = Owned<HWINEVENTHOOK, &UnhookWinEvent>;
-    OwnedWinEventHook foreground_, restored_;
+    OwnedWinEventHook foreground_, restored_, desktop_;
 };
 
 // The full path of the executable whose process owns `window`, in UTF-8; "" when it cannot be

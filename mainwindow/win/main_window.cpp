@@ -85,11 +85,11 @@ void MainWindow::Load() {
     // Centred on the screen, in twips as the window's sizes are given.
     Guarded(hwnd_, [&] { CentreWindow(hwnd_, dpi_); });
 
-    // A value that cannot be used ends the load at its step; the window is shown all the same.
+    // Bad stored values are named in one box at the end of the load, which went on with their
+    // defaults; any other failure ends it at its step. Either way the window is shown.
     if (!Guarded(hwnd_, [&] { RunMainWindowLoad(store_, *this, ExecutableFolder()); })) {
-        // A stored value the load could not use stopped it there (the box has told the user):
-        // the window is shown, and the program still works with what it has (hook, tray icon),
-        // so that the value can be mended through the preferences.
+        // The box has told the user: the window is shown, and the program still works with what
+        // it has (hook, tray icon), so that a value can be mended through the preferences.
         startMinimized_ = false;
         if (!IsKeyboardHooked()) {
             bool guardPasswords = true;  // the default, when its own value is the bad one
@@ -212,6 +212,7 @@ void MainWindow::PublishKeyboardSettings() noexcept {
 // Another window came to the front: its program is looked up once, here, and the keyboard only
 // reads the answer at its keys.
 void MainWindow::ForegroundChanged() {
+    ForegroundMovedTo(GetForegroundWindow());
     // With nothing listed, no program needs to be known.
     foregroundProgram_ = noRetype_.empty() ? std::string() : ProgramOfWindow(GetForegroundWindow());
     ApplyNoRetype();

@@ -84,12 +84,16 @@ class PersonalWindow final : public FormWindow {
         // The glyphs say nothing to a screen reader: their names (and tooltips).
         SetTooltip(kLblOk, StringCatalog::LoadMessage(kAcceptMessage));
         SetTooltip(kLblCerrar, StringCatalog::LoadMessage(kCloseMessage));
-        const std::array<std::string, 26> texts = ReadPersonalTexts(context_.store);
+        TolerantReader stored(context_.store);
+        const std::array<std::string, 26> texts = ReadPersonalTexts(stored);
         for (int i = 0; i < 26; ++i) SetText(kFirstBox + i, texts[static_cast<std::size_t>(i)]);
+        shown_ = true;
+        stored.ThrowFaults();
     }
 
     // OK: a failure stops at its letter, reported by the guard; the window stays open.
     void Save() {
+        if (!shown_) throw NothingSaved();
         std::array<std::string, 26> texts;
         for (int i = 0; i < 26; ++i) texts[static_cast<std::size_t>(i)] = Text(kFirstBox + i);
         SavePersonalAlphabet(context_.store, texts, context_.personal);
@@ -119,6 +123,7 @@ class PersonalWindow final : public FormWindow {
     }
 
     SecondaryWindowContext context_;
+    bool shown_ = false;  // the stored texts are in the boxes: OK writes what was shown
 };
 
 }  // namespace

@@ -138,7 +138,12 @@ class PreferencesWindow final : public FormWindow, private PreferencesForm {
         ApplyPreferencesTexts();
         SetTimer(hwnd_, kTmrMouse, 100, nullptr);
         SetInitialFocus(Id(PrefControl::chkWin));
-        ShowPreferences(ReadPreferences(context_.store), *this);
+        TolerantReader stored(context_.store);
+        ShowPreferences(ReadPreferences(stored), *this);
+        shown_ = true;
+        // Every good value shows as stored; the bad ones show their defaults and are named in
+        // one box.
+        stored.ThrowFaults();
     }
 
     // PreferencesForm: the settings table's controls are this form's rows.
@@ -163,6 +168,7 @@ class PreferencesWindow final : public FormWindow, private PreferencesForm {
     // The one save. A failing write has been reported by the guard when it throws; the window
     // then stays open so that the user can try again.
     void Save() {
+        if (!shown_) throw NothingSaved();
         const PreferencesValues v = PreferencesOf(*this);
         RegistryRunRegistration run;
         const std::string exe = ExecutablePath();
@@ -196,6 +202,7 @@ class PreferencesWindow final : public FormWindow, private PreferencesForm {
     }
 
     SecondaryWindowContext context_;
+    bool shown_ = false;  // the stored values are in the controls: a Save writes what was shown
 };
 
 }  // namespace

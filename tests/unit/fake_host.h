@@ -1,6 +1,7 @@
 // A recording KeyHost for the handler's tests.
 #pragma once
 
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@ class FakeHost : public KeyHost {
     bool passwordFocus = false;
     int passwordAsks = 0;
     std::vector<std::pair<int, std::string>> errors;
+    std::optional<std::uint32_t> codeBeforeCaret;  // TakeBackCode's answer
 
     bool IsModifierDown(std::uint32_t vk) override {
         modifierAsks.push_back(vk);
@@ -44,6 +46,7 @@ class FakeHost : public KeyHost {
         ++passwordAsks;
         return passwordFocus;
     }
+    std::optional<std::uint32_t> TakeBackCode() override { return codeBeforeCaret; }
     void ReportError(int number, const std::string& d) noexcept override {
         errors.emplace_back(number, d);
     }

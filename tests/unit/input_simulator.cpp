@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <utility>
 
 #include "app_error.h"
@@ -10,6 +11,7 @@
 #include "key_sequence.h"
 
 namespace vx::sim {
+using namespace std::string_literals;
 namespace {
 
 std::uint32_t Family(std::uint32_t vk) {
@@ -69,6 +71,7 @@ char32_t Simulator::TableLayout::CharFor(std::uint32_t vk, bool shift, bool altG
 
 void Simulator::TypeAsKeys(bool altGrLayout, bool capsLock) {
     layout_.caps = capsLock;
+    altGrLayout_ = altGrLayout;
     if (altGrLayout)
         layout_.entries = {{U'|', 226, 6, false}, {U'@', 'Q', 6, false}, {U'\\', 219, 6, false},
                            {U'[', '8', 6, false}, {U']', '9', 6, false}, {U'{', '7', 6, false},
@@ -83,6 +86,12 @@ void Simulator::TypeAsKeys(bool altGrLayout, bool capsLock) {
                            {U'<', 188, 1, false}, {U'>', 190, 1, false},  {U'!', '1', 1, false}};
     KeyboardSnapshot s = *board_.Read();
     s.typeAsKeys = true;
+    board_.Publish(std::move(s));
+}
+
+void Simulator::SetPersonal(const PersonalAlphabet& personal) {
+    KeyboardSnapshot s = *board_.Read();
+    s.personal = personal;
     board_.Publish(std::move(s));
 }
 
@@ -123,6 +132,25 @@ void Simulator::UserKey(std::uint32_t at, std::uint32_t vk, bool up) {
         e.userKey = index;
         userDown_[Family(vk)] = !up;
         queue_.push_back(e);
+    });
+}
+
+void Simulator::UserAltGr(std::uint32_t at, bool up) {
+    Schedule(at, [this, up] {
+        InputEvent ctrl;
+        ctrl.vk = kLCtrl;
+        ctrl.scan = 0x21D;
+        ctrl.up = up;
+        ctrl.time = now_;
+        InputEvent alt;
+        alt.vk = kRAlt;
+        alt.scan = 0x38;
+        alt.extended = true;
+        alt.up = up;
+        alt.time = now_;
+        userDown_[kCtrl] = userDown_[kAlt] = !up;
+        queue_.push_back(ctrl);
+        queue_.push_back(alt);
     });
 }
 
@@ -176,6 +204,15 @@ void Simulator::Refuse(std::uint32_t from, std::uint32_t to) {
     refusals_.push_back({from, to});
 }
 
+void Simulator::Unseen(std::uint32_t from, std::uint32_t to, bool toTarget,
+                       std::optional<ModifierReset> notice) {
+    unseen_.push_back({from, to, toTarget});
+    if (notice)
+        Schedule(to, [this, why = *notice] {
+            RunWork([this, why] { pipeline_->KeyEventsHidden(why); });
+        });
+}
+
 bool Simulator::SystemDown(std::uint32_t vk) const {
     const auto it = down_.find(Family(vk));
     return it != down_.end() && it->second;
@@ -193,28 +230,38 @@ KeyEvent Simulator::ToKeyEvent(const InputEvent& e) const {
     k.extraInfo = e.extra;
     if (e.injected) k.flags |= kFlagInjected;
     if (e.up) k.flags |= kFlagUp;
+    if (e.extended) k.flags |= kFlagExtended;
     const bool alt = SystemDown(kAlt) || (Family(e.vk) == kAlt && !e.up);
-    if (alt && system_ == System::Windows) k.flags |= kFlagAltDown;
+    if (alt && IsWindows()) k.flags |= kFlagAltDown;
     k.systemKey = (alt && !SystemDown(kCtrl)) || e.vk == 121;
     return k;
 }
 
 // What the key handler should decide for a user's key-down, with the modifiers held for it: the
 // user's own and other programs'.
-void Simulator::Judge(const InputEvent& e) {
+void Simulator::Judge(const InputEvent& e, bool givenAway) {
     if (e.up || e.userKey < 0 || IsModifier(e.vk)) return;
     const auto held = [this](std::uint32_t vk) {
         return userDown_[Family(vk)] || otherDown_[Family(vk)];
     };
-    Expected x{e.userKey, {}, true, false};
+    Expected x{e.userKey, {}, true, false, givenAway};
     const bool alt = held(kAlt) && !held(kCtrl);
-    if (alt) {
+    if (held(kLWin) || held(kRWin)) {
+        // A Windows key chord types nothing.
+    } else if (held(kCtrl) && held(kAlt)) {
+        bool dead = false;  // AltGr: the layout's character, passed as typed
+        x.text = layout_.CharFor(e.vk, held(kShift), true, dead);
+        if (dead || x.text == U"\0"s) x.text.clear();
+    } else if (alt) {
         x.alt = true;
         x.text = CharOf(e.vk, held(kShift));
     } else if (held(kShift) || held(kCtrl)) {
         if (!held(kCtrl)) x.text = CharOf(e.vk, true);
+    } else if (givenAway) {
+        x.text = CharOf(e.vk, false);  // the system gave it to the target as typed
     } else {
         test::FakeHost host;
+        host.personal = board_.Read()->personal;
         TransformSettings s = board_.Read()->settings;
         s.active = board_.Active();
         KeyEvent k;
@@ -230,12 +277,13 @@ void Simulator::Judge(const InputEvent& e) {
     judged_.push_back(std::move(x));
 }
 
-void Simulator::Apply(const InputEvent& e) {
+void Simulator::Apply(const InputEvent& e, bool toTarget) {
     if (!e.unicode && e.vk != 0xFF) {
         down_[Family(e.vk)] = !e.up;
         if (e.injected && !e.ours) otherDown_[Family(e.vk)] = !e.up;
     }
-    if (e.up || IsModifier(e.vk)) return;
+    if (e.up || IsModifier(e.vk) || !toTarget) return;
+    if (SystemDown(kLWin) || SystemDown(kRWin)) return;
     const bool altGr = SystemDown(kCtrl) && SystemDown(kAlt);
     bool dead = false;
     const char32_t c = e.unicode ? static_cast<char32_t>(e.scan)
@@ -253,6 +301,11 @@ void Simulator::Apply(const InputEvent& e) {
 }
 
 void Simulator::Process(const InputEvent& e) {
+    for (const Gap& gap : unseen_)
+        if (now_ >= gap.from && now_ < gap.to) {
+            Apply(e, gap.toTarget);
+            return;
+        }
     if (RunHooks(e, false)) return;  // swallowed before us
     Judge(e);
     const bool consumed = pipeline_->OnKeyEvent(ToKeyEvent(e));
@@ -291,7 +344,9 @@ void Simulator::RunWork(std::function<void()> work, std::uint32_t ms) {
             const std::uint32_t giveUp = std::max(e.time, previousGiveUp) + HookTimeout();
             if (giveUp < end) {
                 previousGiveUp = giveUp;
-                Judge(e);
+                ++givenAwayEvents_;
+                if (!e.injected) ++givenAwayKeys_;
+                Judge(e, true);
                 Apply(e);
                 lateCallbacks_.push_back(e);
             } else {
@@ -311,41 +366,76 @@ void Simulator::RunWork(std::function<void()> work, std::uint32_t ms) {
     }
 }
 
+bool Simulator::ForeignHookIn() const {
+    for (const Neighbour& n : hooks_)
+        if (now_ >= n.from && now_ < n.to) return true;
+    return false;
+}
+
+bool Simulator::InputBlocked() const {
+    for (const Gap& gap : unseen_)
+        if (!gap.toTarget && now_ >= gap.from && now_ < gap.to) return true;
+    return false;
+}
+
+// One record of ours through the hooks inside the send, and then (Wine; Windows only while
+// another thread's hook is in the chain) the real keys that came meanwhile.
+void Simulator::Deliver(const InputEvent& e) {
+    Process(e);
+    if (system_ != System::Wine && !ForeignHookIn()) return;
+    ++now_;
+    for (;;) {
+        auto next = NextScheduled();
+        if (next == script_.end() || next->at > now_) break;
+        const std::function<void()> run = std::move(next->run);
+        script_.erase(next);
+        run();
+    }
+    while (!queue_.empty()) {
+        const InputEvent waiting = queue_.front();
+        queue_.pop_front();
+        Process(waiting);
+    }
+}
+
 std::size_t Simulator::Send(std::span<const KeyRecord> records, std::uint32_t& error) {
     for (const auto& [from, to] : refusals_)
         if (now_ >= from && now_ < to) {
             error = 5;
             return 0;
         }
+    // UIPI and the secure desktop: the send reports every record accepted (neither its return
+    // value nor the last error tells a block), and the keys go nowhere.
+    const bool blocked = InputBlocked();
     for (const KeyRecord& r : records) {
         ++(r.Unicode() ? unicodeRecords : keyRecords);
+        if (blocked) continue;
         InputEvent e;
         e.vk = r.vk;
         e.scan = r.scan;
         e.up = r.Up();
         e.unicode = r.Unicode();
+        e.extended = (r.flags & kRecordExtended) != 0;
         e.injected = true;
         e.extra = r.extra;
         e.ours = true;
         e.time = now_;
-        if (system_ == System::Windows) {
-            queue_.push_back(e);
-            continue;
+        std::vector<InputEvent> events{e};
+        // Windows adds its own left Ctrl around an injected right Alt on a layout with AltGr.
+        if (IsWindows() && altGrLayout_ && !e.unicode && e.vk == kRAlt) {
+            InputEvent ctrl = e;
+            ctrl.vk = kLCtrl;
+            ctrl.scan = 0x21D;
+            ctrl.extended = false;
+            ctrl.extra = addedCtrlMarked_ ? e.extra : 0;
+            ctrl.ours = true;  // the system's own, for our record
+            events.insert(e.up ? events.end() : events.begin(), ctrl);
         }
-        // Wine: this record through the hooks now, then the real keys that came meanwhile.
-        Process(e);
-        ++now_;
-        for (;;) {
-            auto next = NextScheduled();
-            if (next == script_.end() || next->at > now_) break;
-            const std::function<void()> run = std::move(next->run);
-            script_.erase(next);
-            run();
-        }
-        while (!queue_.empty()) {
-            const InputEvent waiting = queue_.front();
-            queue_.pop_front();
-            Process(waiting);
+        for (const InputEvent& each : events) {
+            if (system_ == System::WindowsQueued)
+                queue_.push_back(each);
+            else
+                Deliver(each);
         }
     }
     return records.size();

@@ -2,12 +2,19 @@
 // input queue and hook chain, the keyboard thread that takes hook callbacks between messages of
 // its own, the target window that receives what passes, and other programs beside ours.
 //
-// Two ways of handing injected records to the hooks:
-//  - Windows: the records of one send join the input queue when the send returns, one batch;
-//    a hook callback comes while the thread waits for messages; a callback the thread cannot take
-//    within the hook timeout is skipped (the key goes on) and comes later, too late.
-//  - Wine: the records of one send go through the hooks one at a time inside the send, with the
-//    real keys that were waiting taken in between; the hook never sets the Alt flag.
+// How injected records reach the hooks (docs/windows-input-rules.md names the source of every rule
+// of the Windows model):
+//  - Windows: each record of a send goes through the hooks inside the send (the system calls a
+//    low-level hook on the thread that installed it by sending it a message, which a thread
+//    inside SendInput takes); real keys fall between our records only while another thread's
+//    hook is in the chain. The Alt flag is set while Alt is down.
+//  - WindowsQueued: the other way Windows may go, which its documentation does not rule out:
+//    the records of one send join the input queue when the send returns, one batch.
+//  - Wine: one at a time inside the send, with the real keys that were waiting taken in between;
+//    the hook never sets the Alt flag.
+// On both Windows models a callback the thread cannot take within the hook timeout is skipped (the
+// key goes on) and comes later, too late; an injected right Alt on a layout with AltGr comes
+// with a left Ctrl the system adds (scan 0x21D), carrying our mark or none (`AddedCtrlMarked`).
 #pragma once
 
 #include <cstdint>
@@ -26,10 +33,11 @@
 
 namespace vx::sim {
 
-enum class System { Windows, Wine };
+enum class System { Windows, WindowsQueued, Wine };
 
 constexpr std::uint32_t kShift = 16, kCtrl = 17, kAlt = 18, kLShift = 160, kLCtrl = 162,
-                        kLAlt = 164, kRAlt = 165, kPacket = 231;
+                        kLAlt = 164, kRAlt = 165, kPacket = 231, kLWin = 91, kRWin = 92,
+                        kEscape = 27, kDelete = 46;
 
 // One event in the system's input queue.
 struct InputEvent {
@@ -42,6 +50,7 @@ struct InputEvent {
     std::uint32_t time = 0;  // when it entered the queue
     int userKey = -1;        // the user's key this is (its index), for real keys
     bool ours = false;       // sent by the pipeline
+    bool extended = false;
 };
 
 // What the target window received, in order.
@@ -62,6 +71,10 @@ class Simulator final : public KeyPlatform, public KeyboardClient {
     // ---- The script -----------------------------------------------------------------------
     // The user presses or releases a key at `at` (ms after the start).
     void UserKey(std::uint32_t at, std::uint32_t vk, bool up);
+    // The user presses or releases AltGr: the system's left Ctrl (scan 0x21D) and the right Alt.
+    void UserAltGr(std::uint32_t at, bool up);
+    // Whether the left Ctrl Windows adds before an injected right Alt carries the record's mark.
+    void AddedCtrlMarked(bool marked) { addedCtrlMarked_ = marked; }
     // Another program sends these events (one send) at `at`.
     void OtherSends(std::uint32_t at, std::vector<InputEvent> events);
     // The keyboard thread is held by work of its own from `at` for `ms`.
@@ -74,8 +87,18 @@ class Simulator final : public KeyPlatform, public KeyboardClient {
     // Our hook is put in anew at `at` (a watchdog's reinstall): it moves to the head of the
     // chain, ahead of every other hook.
     void OursToHead(std::uint32_t at);
+    // A hook behind ours (installed before it): sees only what ours lets pass.
+    void HookBehind(std::uint32_t from, std::uint32_t to, ForeignHook hook) {
+        HookAfter(from, to, std::move(hook));
+    }
     // The system refuses our sends from `from` to `to`.
     void Refuse(std::uint32_t from, std::uint32_t to);
+    // From `from` to `to` no hook sees any key event: the lock screen or the secure desktop has
+    // the keyboard, a window of a higher integrity level has the focus (`toTarget` false: the
+    // keys go elsewhere), or the hook is gone (`toTarget` true: the keys reach the target as
+    // typed). At `to` the windows pass on the system's notice, when there is one.
+    void Unseen(std::uint32_t from, std::uint32_t to, bool toTarget,
+                std::optional<ModifierReset> notice);
 
     // Runs the script to its end and until everything is quiet.
     void Run();
@@ -91,6 +114,7 @@ class Simulator final : public KeyPlatform, public KeyboardClient {
         std::u32string text;
         bool passes;
         bool alt;
+        bool givenAway = false;  // the system gave it to the target without our callback
     };
     const std::vector<Expected>& Judged() const { return judged_; }
     std::vector<std::pair<int, std::string>> errors;
@@ -98,20 +122,26 @@ class Simulator final : public KeyPlatform, public KeyboardClient {
     bool LateKeyTyped() const { return lateTyped_; }
     // When the user pressed the key (its index).
     std::uint32_t KeyTypedAt(int userKey) const { return userKeyTimes_.at(userKey); }
+    // Events the system gave away during stalls (every kind, and the user's keys among them).
+    int GivenAwayEvents() const { return givenAwayEvents_; }
+    int GivenAwayKeys() const { return givenAwayKeys_; }
     // Characters as the layout's keys, on a layout with AltGr characters and dead keys
     // (`altGrLayout`) or the US one; Caps Lock as given.
     void TypeAsKeys(bool altGrLayout, bool capsLock);
     int DeadKeysTyped() const { return deadKeys_; }
+    void SetPersonal(const PersonalAlphabet& personal);
     int keyRecords = 0;      // records of ours sent as keys
     int unicodeRecords = 0;  // records of ours sent as characters
     KeyPipeline& Pipeline() { return *pipeline_; }
     std::uint32_t HookTimeout() const { return system_ == System::Wine ? 2000 : 300; }
+    bool IsWindows() const { return system_ != System::Wine; }
 
     // ---- KeyPlatform --------------------------------------------------------------------------
     std::size_t Send(std::span<const KeyRecord> records, std::uint32_t& error) override;
     void Wake(bool afterChunk) override;
     void WakeAfter(std::uint32_t ms) override;
     std::uint32_t Now() override { return start_ + now_; }
+    // Windows' way is learned by the queue from the records that come back inside the send.
     bool ReturnsInsideSend() const noexcept override { return system_ == System::Wine; }
     KeyLayout& Layout() override { return layout_; }
     bool IsKeyDown(std::uint32_t vk) override;
@@ -126,6 +156,7 @@ class Simulator final : public KeyPlatform, public KeyboardClient {
     std::string ToUpper(std::string_view text) override { return std::string(text); }
     bool FocusInPasswordBox() override { return false; }
     bool FocusInOwnWindow() override { return false; }
+    bool AddsCtrlToInjectedAltGr() override { return IsWindows(); }
     // ---- KeyboardClient -----------------------------------------------------------------------
     void ActivationToggled(bool) noexcept override { ++toggles; }
     void PostError(int number, const std::string& d) noexcept override {
@@ -160,8 +191,11 @@ class Simulator final : public KeyPlatform, public KeyboardClient {
     // One event through the hook chain and, unless swallowed, into the system's state and the
     // target. `ourCallback`: the keyboard thread takes the callback now.
     void Process(const InputEvent& e);
-    void Apply(const InputEvent& e);
-    void Judge(const InputEvent& e);
+    void Apply(const InputEvent& e, bool toTarget = true);
+    bool ForeignHookIn() const;  // another thread's hook is in the chain now
+    bool InputBlocked() const;   // our sends go nowhere (UIPI, the secure desktop)
+    void Deliver(const InputEvent& e);
+    void Judge(const InputEvent& e, bool givenAway = false);
     bool TakeOneStep();
     void RunWork(std::function<void()> work, std::uint32_t ms = 0);
     KeyEvent ToKeyEvent(const InputEvent& e) const;
@@ -189,17 +223,25 @@ class Simulator final : public KeyPlatform, public KeyboardClient {
     std::vector<Neighbour> hooks_;
     std::uint32_t lastScripted_ = 0;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> refusals_;
+    struct Gap {
+        std::uint32_t from, to;
+        bool toTarget;
+    };
+    std::vector<Gap> unseen_;
     std::map<std::uint32_t, bool> down_;       // the system's key state
     std::map<std::uint32_t, bool> userDown_;   // the keys the user holds
     std::map<std::uint32_t, bool> otherDown_;  // keys other programs hold down
     int nextUserKey_ = 0;
     std::vector<std::uint32_t> userKeyTimes_;
     std::vector<InputEvent> lateCallbacks_;  // keys the system gave away during a stall
-    bool insideSend_ = false;
+    bool addedCtrlMarked_ = true;
+    bool altGrLayout_ = false;
     TargetLog target_;
     std::vector<Expected> judged_;
     HandlerState referenceState_;
-    bool lateTyped_ = false;  // a callback that came too late typed something for its key
+    bool lateTyped_ = false;
+    int givenAwayEvents_ = 0;
+    int givenAwayKeys_ = 0;  // a callback that came too late typed something for its key
     int quietRounds_ = 0;
 };
 

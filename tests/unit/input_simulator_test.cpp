@@ -7,9 +7,11 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "app_error.h"
 #include "input_simulator.h"
@@ -65,12 +67,19 @@ struct Typist {
     std::uint32_t t = 50;
     bool pauses = true;
     bool chords = true;
+    bool rollover = false;     // the next key goes down before the last one is up
+    bool altGrChords = false;  // now and then AltGr with 8 or 9 ([ and ] on the AltGr layout)
     std::string letters = "ABCEFGHIJ";  // never Q, D, K: the other program's letters
 
     explicit Typist(unsigned seed) : rng(seed) {}
     int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
     void Tap(Simulator& sim, std::uint32_t vk) {
         sim.UserKey(t, vk, false);
+        if (rollover) {
+            sim.UserKey(t + 40 + static_cast<std::uint32_t>(Pick(60)), vk, true);
+            t += 5 + Pick(30);
+            return;
+        }
         t += 10 + Pick(50);
         sim.UserKey(t, vk, true);
     }
@@ -80,6 +89,18 @@ struct Typist {
             static_cast<std::uint32_t>(letters[Pick(static_cast<int>(letters.size()))]);
         if (kind < 8) vk = '0' + static_cast<std::uint32_t>(Pick(2));
         if (kind >= 8 && kind < 14) vk = 32;
+        if (altGrChords && kind >= 84 && kind < 90) {
+            sim.UserAltGr(t, false);
+            t += 5 + Pick(40);
+            sim.UserKey(t, '8' + static_cast<std::uint32_t>(Pick(2)), false);
+            t += 10 + Pick(50);
+            sim.UserKey(t, '8', true);
+            sim.UserKey(t, '9', true);
+            t += 5 + Pick(40);
+            sim.UserAltGr(t, true);
+            t += 15 + Pick(150);
+            return;
+        }
         const std::uint32_t mod = !chords ? 0 : kind >= 90 ? kLShift : kind >= 84 ? kLAlt : 0;
         if (mod) {
             sim.UserKey(t, mod, false);
@@ -91,14 +112,16 @@ struct Typist {
             sim.UserKey(t, mod, true);
         }
         const int gap = Pick(100);
+        if (rollover) return;  // the next key is already on its way down
         t += (pauses && gap < 4) ? 4000 + Pick(11000) : 15 + Pick(150);
     }
 };
 
-// Checks a run where every decision can be judged: the text (another program's characters
-// taken out, case set aside for keys typed again under another program's Shift) and the
-// characters typed with Alt held are what the key handler should have typed, key by key.
-void ExpectJudgedRight(const Simulator& sim, const std::string& where) {
+// Where a run where every decision can be judged went wrong ("" when it did not): the text
+// (another program's characters taken out, case set aside for keys typed again under another
+// program's Shift) and the characters typed with Alt held are what the key handler should have
+// typed, key by key; nothing is left down; no key given away is typed again.
+std::string JudgedWrong(const Simulator& sim) {
     std::u32string text, sys;
     for (const Simulator::Expected& x : sim.Judged()) (x.alt ? sys : text) += x.text;
     const std::u32string got = Folded(sim.Target().text, true);
@@ -106,22 +129,31 @@ void ExpectJudgedRight(const Simulator& sim, const std::string& where) {
     if (got != want) {
         std::size_t at = 0;
         while (at < got.size() && at < want.size() && got[at] == want[at]) ++at;
-        ADD_FAILURE() << where << ": the target's text parts from the expected at " << at
-                      << "\n  got:  " << Show(got.substr(at, 40))
-                      << "\n  want: " << Show(want.substr(at, 40));
+        return "the target's text parts from the expected at " + std::to_string(at) +
+               "\n  got:  " + Show(got.substr(at, 40)) + "\n  want: " + Show(want.substr(at, 40));
     }
-    EXPECT_EQ(Show(Folded(sim.Target().sysChars, true)), Show(Folded(sys, true)))
-        << where << ": Alt chords reached the target otherwise than typed";
+    if (Folded(sim.Target().sysChars, true) != Folded(sys, true))
+        return "Alt chords reached the target otherwise than typed: " +
+               Show(sim.Target().sysChars) + " against " + Show(sys);
     for (std::uint32_t vk : {kShift, kCtrl, kAlt})
-        EXPECT_FALSE(sim.SystemDown(vk)) << where << ": key " << vk << " left down";
-    EXPECT_FALSE(sim.LateKeyTyped()) << where << ": a key given away was typed again";
+        if (sim.SystemDown(vk)) return "key " + std::to_string(vk) + " left down";
+    if (sim.LateKeyTyped()) return "a key given away was typed again";
+    return {};
+}
+
+void ExpectJudgedRight(const Simulator& sim, const std::string& where) {
+    const std::string wrong = JudgedWrong(sim);
+    EXPECT_TRUE(wrong.empty()) << where << ": " << wrong;
 }
 
 class Simulated : public ::testing::TestWithParam<System> {};
 
-INSTANTIATE_TEST_SUITE_P(Systems, Simulated, ::testing::Values(System::Windows, System::Wine),
+INSTANTIATE_TEST_SUITE_P(Systems, Simulated,
+                         ::testing::Values(System::Windows, System::WindowsQueued, System::Wine),
                          [](const ::testing::TestParamInfo<System>& p) {
-                             return p.param == System::Windows ? "Windows" : "Wine";
+                             return p.param == System::Windows         ? "Windows"
+                                    : p.param == System::WindowsQueued ? "WindowsQueued"
+                                                                       : "Wine";
                          });
 
 // The everyday run: pauses of seconds, Shift and Alt chords, the tick count anywhere (past 2^31,
@@ -237,10 +269,12 @@ TEST_P(Simulated, CharactersTypedAsKeysArriveAsTheSameText) {
     }
 }
 
-// Work of the keyboard thread's own that holds it past the system's wait: the keys of that time
-// go on as typed, once; none is typed again when its callback comes at last, and the keys after
-// it are transformed.
-TEST_P(Simulated, AStalledThreadNeverTypesAKeyTwice) {
+// Work of the keyboard thread's own that holds it past the system's wait: the system gives the
+// keys of that time to the target as typed, one wait after another; exactly those are judged
+// late (none more: the rest are transformed), none is typed again when its callback comes at
+// last, and every key after the stall is transformed. The tick count is about to wrap.
+TEST_P(Simulated, AStalledThreadGivesAwayOnlyWhatTheSystemGaveAwayAndTypesNoKeyTwice) {
+    int givenAway = 0;
     for (int seed = 0; seed < SeedCount(300); ++seed) {
         Simulator sim(GetParam(), 0xFFFFF000u, TransformMode::Rot13);
         Typist typist(static_cast<unsigned>(seed));
@@ -250,15 +284,180 @@ TEST_P(Simulated, AStalledThreadNeverTypesAKeyTwice) {
         sim.Stall(typist.t, sim.HookTimeout() + 500 + static_cast<std::uint32_t>(seed % 700));
         for (int i = 0; i < 30; ++i) typist.TypeOne(sim);
         sim.Run();
-        EXPECT_FALSE(sim.LateKeyTyped()) << "seed " << seed;
-        std::size_t letters = 0;
-        for (char32_t c : sim.Target().text) letters += c != U' ';
-        std::size_t keys = 0;
-        for (const Simulator::Expected& x : sim.Judged()) keys += x.text != U" ";
-        EXPECT_EQ(letters, keys) << "seed " << seed
-                                 << ": a key lost or typed twice: " << Show(sim.Target().text);
+        const std::string where = "seed " + std::to_string(seed);
+        ExpectJudgedRight(sim, where);
+        EXPECT_EQ(sim.Pipeline().LateKeys(), static_cast<std::uint64_t>(sim.GivenAwayKeys()))
+            << where << ": judged late against given away";
+        givenAway += sim.GivenAwayKeys();
         if (HasFailure()) return;
     }
+    EXPECT_GT(givenAway, 0) << "no stall gave a key away: the case tries nothing";
+}
+
+// ---- AltGr ------------------------------------------------------------------------------------
+
+// One run of AltGr output: characters as keys on a layout with AltGr, a second hook in the chain
+// (so that on Windows too real keys fall between our records), Haxor with a typist who rolls over
+// keys or the personal mode at an ordinary pace, AltGr chords of the user's own among the keys,
+// and the left Ctrl Windows adds around an injected right Alt with our mark or none.
+std::string AltGrRun(System system, int seed, bool marked) {
+    const bool haxor = seed % 2 == 0;
+    Simulator sim(system, 1000, haxor ? TransformMode::Haxor : TransformMode::Personal);
+    sim.TypeAsKeys(true, false);
+    sim.AddedCtrlMarked(marked);
+    PersonalAlphabet personal;
+    for (std::string& letter : personal) letter = "[x]";
+    personal['K' - 'A'] = "|<";
+    sim.SetPersonal(personal);
+    sim.HookBeside(0, 1u << 30, [](const InputEvent&) { return false; });
+    Typist typist(static_cast<unsigned>(seed));
+    typist.pauses = typist.chords = false;
+    typist.rollover = haxor;
+    typist.altGrChords = seed % 4 >= 2;  // before the user's own Alt is seen, and after
+    typist.letters = "HKABHKE";
+    for (int i = 0; i < 40; ++i) typist.TypeOne(sim);
+    sim.Run();
+    return JudgedWrong(sim);
+}
+
+// Alt that is ours never counts as the user's: a key decided while our AltGr output holds Alt
+// down (Windows then flags the key with Alt) is retyped as any other; and the user's own AltGr
+// typed again while output is busy leaves nobody's Ctrl held, whichever way the system's added
+// Ctrl comes back.
+TEST_P(Simulated, AltThatIsOursNeverCountsAsTheUsers) {
+    for (bool marked : {true, false})
+        for (int seed = 0; seed < SeedCount(100); ++seed) {
+            const std::string wrong = AltGrRun(GetParam(), seed, marked);
+            EXPECT_TRUE(wrong.empty())
+                << "seed " << seed << (marked ? ", marked Ctrl: " : ", unmarked Ctrl: ") << wrong;
+            if (HasFailure()) return;
+        }
+}
+
+// ---- Key events the hook never sees ------------------------------------------------------------
+
+// The five ways a press reaches the hook without its release (or another program's press without
+// its release): the script up to the moment the hook sees keys again. Each returns nothing; the
+// user types twenty keys afterwards.
+struct UnseenCase {
+    const char* name;
+    std::function<void(Simulator&, Typist&, bool notice)> script;
+};
+
+std::optional<ModifierReset> If(bool notice, ModifierReset why) {
+    return notice ? std::optional<ModifierReset>(why) : std::nullopt;
+}
+
+const std::vector<UnseenCase>& UnseenCases() {
+    static const std::vector<UnseenCase> cases = {
+        {"Win+L, then unlocked",
+         [](Simulator& sim, Typist& t, bool notice) {
+             sim.UserKey(t.t, kLWin, false);
+             sim.UserKey(t.t + 40, 'L', false);
+             t.t += 50;  // the lock screen takes the keyboard: the releases and the password
+             sim.Unseen(t.t, t.t + 6000, false, If(notice, ModifierReset::SessionUnlocked));
+             sim.UserKey(t.t + 30, 'L', true);
+             sim.UserKey(t.t + 60, kLWin, true);
+             t.t += 2000;
+             for (int i = 0; i < 6; ++i) t.Tap(sim, 'E');
+             t.t += 6000;
+         }},
+        {"Ctrl+Alt+Del, then Lock",
+         [](Simulator& sim, Typist& t, bool notice) {
+             sim.UserKey(t.t, kLCtrl, false);
+             sim.UserKey(t.t + 30, kLAlt, false);
+             sim.UserKey(t.t + 60, kDelete, false);
+             t.t += 70;
+             sim.Unseen(t.t, t.t + 3000, false, If(notice, ModifierReset::DesktopSwitched));
+             sim.Unseen(t.t + 3000, t.t + 9000, false, If(notice, ModifierReset::SessionUnlocked));
+             sim.UserKey(t.t + 30, kDelete, true);
+             sim.UserKey(t.t + 60, kLAlt, true);
+             sim.UserKey(t.t + 90, kLCtrl, true);
+             t.t += 5000;
+             for (int i = 0; i < 6; ++i) t.Tap(sim, 'F');
+             t.t += 5000;
+         }},
+        {"Ctrl+Shift+Esc: the elevated Task Manager takes the focus",
+         [](Simulator& sim, Typist& t, bool notice) {
+             sim.UserKey(t.t, kLCtrl, false);
+             sim.UserKey(t.t + 30, kLShift, false);
+             sim.UserKey(t.t + 60, kEscape, false);
+             t.t += 70;
+             sim.Unseen(t.t, t.t + 4000, false, If(notice, ModifierReset::ForegroundUnseen));
+             sim.UserKey(t.t + 30, kEscape, true);
+             sim.UserKey(t.t + 60, kLShift, true);
+             sim.UserKey(t.t + 90, kLCtrl, true);
+             t.t += 1000;
+             for (int i = 0; i < 4; ++i) t.Tap(sim, 'G');
+             t.t += 4000;
+         }},
+        {"a hook gap in which Shift is released",
+         [](Simulator& sim, Typist& t, bool notice) {
+             sim.UserKey(t.t, kLShift, false);
+             t.t += 40;
+             t.Tap(sim, 'B');
+             t.t += 20;
+             sim.Unseen(t.t, t.t + 1500, true, If(notice, ModifierReset::HookReinstalled));
+             sim.UserKey(t.t + 200, kLShift, true);
+             t.t += 1600;
+         }},
+        {"an on-screen keyboard's Shift released in a hook gap",
+         [](Simulator& sim, Typist& t, bool notice) {
+             sim.OtherSends(t.t, {Key(kLShift, false)});
+             t.t += 100;
+             sim.Unseen(t.t, t.t + 1500, true, If(notice, ModifierReset::HookReinstalled));
+             sim.OtherSends(t.t + 300, {Key(kLShift, true)});
+             t.t += 1600;
+         }},
+    };
+    return cases;
+}
+
+// The user's keys from `first` on that should have been retyped and reached the target as typed.
+int RawFrom(const Simulator& sim, int first) {
+    int raw = 0;
+    for (int key : sim.Target().rawUserKeys) {
+        if (key < first) continue;
+        for (const Simulator::Expected& x : sim.Judged())
+            if (x.userKey == key && !x.passes) ++raw;
+    }
+    return raw;
+}
+
+// One unseen-event case and twenty keys after it; the number of the first of those keys.
+int RunUnseenCase(Simulator& sim, const UnseenCase& c, bool notice, unsigned seed) {
+    Typist typist(seed);
+    typist.pauses = typist.chords = false;
+    for (int i = 0; i < 5; ++i) typist.TypeOne(sim);
+    c.script(sim, typist, notice);
+    sim.Run();  // everything so far, to count the keys the scenario itself typed
+    int first = 0;
+    for (const Simulator::Expected& x : sim.Judged()) first = std::max(first, x.userKey + 1);
+    return first;
+}
+
+// A press seen without its release is not a key held: after each of the five, with the system's
+// notice passed on and without it (a notice lost, a point nobody announces), every key is
+// retyped from the first, and nothing is left down.
+TEST_P(Simulated, AfterKeyEventsTheHookNeverSawEveryKeyIsRetypedFromTheFirst) {
+    for (const UnseenCase& c : UnseenCases())
+        for (bool notice : {true, false})
+            for (unsigned seed = 0; seed < 20; ++seed) {
+                const std::string where = std::string(c.name) +
+                                          (notice ? ", with notice" : ", no notice") + ", seed " +
+                                          std::to_string(seed);
+                Simulator sim(GetParam(), 1000,
+                              seed % 2 ? TransformMode::Rot13 : TransformMode::Haxor);
+                const int first = RunUnseenCase(sim, c, notice, seed);
+                Typist after(seed + 100);
+                after.pauses = after.chords = false;
+                after.t = 200000;
+                for (int i = 0; i < 20; ++i) after.TypeOne(sim);
+                sim.Run();
+                EXPECT_EQ(RawFrom(sim, first), 0) << where;
+                ExpectJudgedRight(sim, where);
+                if (HasFailure()) return;
+            }
 }
 
 // Another program's hook that drops every injected key: our output never arrives. The keys must
@@ -363,6 +562,32 @@ TEST_P(Simulated, NeighbourHooksNeverCostTheUsersKeys) {
             EXPECT_EQ(late, 0u) << where << ": keys passed as typed after the hook had gone";
             if (HasFailure()) return;
         }
+}
+
+// With characters typed as keys, a hook behind ours swallows every injected release: our hook
+// sees our Shift's release come back, yet the system never gets it. The release stays owed
+// until the system shows Shift up: once that hook is gone nothing is left down and every key is
+// right again, without the user pressing Shift.
+TEST_P(Simulated, AReleaseSwallowedBehindOurHookIsOwedUntilTheSystemShowsTheKeyUp) {
+    Simulator sim(GetParam(), 1000, TransformMode::Haxor);
+    sim.TypeAsKeys(false, false);
+    sim.HookBehind(1000, 5000, [](const InputEvent& e) { return e.injected && e.up; });
+    Typist typist(4);
+    typist.pauses = typist.chords = false;
+    typist.letters = "HKHK";  // ]-[ and |<: Shift in every output
+    typist.t = 1100;
+    for (int i = 0; i < 15; ++i) typist.TypeOne(sim);
+    typist.t = std::max<std::uint32_t>(typist.t, 5000) + 600;
+    const int first = 15;
+    for (int i = 0; i < 20; ++i) typist.TypeOne(sim);
+    sim.Run();
+    std::u32string after;
+    for (const Simulator::Expected& x : sim.Judged())
+        if (x.userKey >= first) after += x.text;
+    const std::u32string& text = sim.Target().text;
+    ASSERT_GE(text.size(), after.size());
+    EXPECT_EQ(Show(text.substr(text.size() - after.size())), Show(after));
+    for (std::uint32_t vk : {kShift, kCtrl, kAlt}) EXPECT_FALSE(sim.SystemDown(vk)) << vk;
 }
 
 // A hook that drops only some injected keys (every 7th): their output is damaged, which cannot

@@ -268,7 +268,6 @@ TEST_F(HandleKeyTest, BinaryAndHexadecimalConsumeEveryKey) {
         std::uint32_t key;
         const char* out;
     };
-    const std::string nineBs = "{BS}{BS}{BS}{BS}{BS}{BS}{BS}{BS}{BS}";
     for (const Case& c : {Case{TransformMode::Binary, 'A', "01000001 "},
                           Case{TransformMode::Binary, '1', "00110001 "},
                           Case{TransformMode::Binary, vk::kSpace, "00100000 "},
@@ -276,16 +275,39 @@ TEST_F(HandleKeyTest, BinaryAndHexadecimalConsumeEveryKey) {
                           Case{TransformMode::Binary, vk::kTab, "00001001 "},
                           Case{TransformMode::Binary, vk::kPause, "00010011 "},
                           Case{TransformMode::Binary, vk::kReturn, "~"},
-                          Case{TransformMode::Binary, vk::kBack, nineBs.c_str()},
                           Case{TransformMode::Hexadecimal, 'A', "41 "},
                           Case{TransformMode::Hexadecimal, vk::kTab, "9 "},
                           Case{TransformMode::Hexadecimal, vk::kComma, "BC "},
-                          Case{TransformMode::Hexadecimal, vk::kReturn, "~"},
-                          Case{TransformMode::Hexadecimal, vk::kBack, "{BS}{BS}{BS}"}}) {
+                          Case{TransformMode::Hexadecimal, vk::kReturn, "~"}}) {
         settings.mode = c.mode;
         host.sent.clear();
         EXPECT_TRUE(Press(c.key));
         EXPECT_EQ(host.AllSent(), c.out) << c.key;
+    }
+}
+
+// Backspace erases a whole code only when the host knows one of ours stands just before the
+// caret (its length, taken off); anywhere else it reaches the box as typed: one character.
+TEST_F(HandleKeyTest, CodeModeBackspaceErasesAWholeCodeOnlyWhenOneStandsBeforeTheCaret) {
+    struct Case {
+        TransformMode mode;
+        std::optional<std::uint32_t> before;
+        bool consumed;
+        const char* out;
+    };
+    for (const Case& c : {Case{TransformMode::Binary, 9u, true, "{BS 9}"},
+                          Case{TransformMode::Hexadecimal, 3u, true, "{BS 3}"},
+                          Case{TransformMode::Hexadecimal, 2u, true, "{BS 2}"},
+                          Case{TransformMode::Binary, std::nullopt, false, ""},
+                          Case{TransformMode::Hexadecimal, std::nullopt, false, ""}}) {
+        settings.mode = c.mode;
+        host.sent.clear();
+        host.codeBeforeCaret = c.before;
+        EXPECT_EQ(Press(vk::kBack), c.consumed) << static_cast<int>(c.mode);
+        EXPECT_EQ(host.AllSent(), c.out);
+        if (c.consumed) {
+            EXPECT_EQ(ParseKeySequence(host.AllSent()).size(), *c.before);
+        }
     }
 }
 

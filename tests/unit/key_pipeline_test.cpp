@@ -477,25 +477,26 @@ TEST_P(KeyPipelineTest, AKeyIsNeverLateBecauseTheThreadWasIdle) {
 
 // A piece of the thread's own work holds it longer than the system waits: the keys typed during
 // it that waited too long are in the application already, raw, and are never typed again; a key
-// that waited less, or was typed after the work, is handled as usual. F8 still switches.
+// that waited less, or was typed after the work, is handled as usual. F8 still switches. The
+// system waits for one key at a time: each waits from when the one before it was given up.
 TEST_P(KeyPipelineTest, WorkLongerThanTheTimeoutMakesOnlyTheKeysTypedDuringItLate) {
     for (std::uint32_t t0 : {1000u, 0x90000000u, 0xFFFFFC00u}) {
         PipelineRig rig(GetParam());
         rig.platform.now = t0;
         rig.pipeline.WorkBegins();
-        rig.platform.now = t0 + kHookTimeout + 1000;
+        rig.platform.now = t0 + 6 * kHookTimeout + 500;
         rig.pipeline.WorkEnds();
-        EXPECT_FALSE(rig.TypeEvent({'B', 0x30, 0, t0 + 100, 0}));  // waited 2.9 s
-        EXPECT_FALSE(rig.TypeEvent({'B', 0x30, kFlagUp, t0 + 150, 0}));
+        EXPECT_FALSE(rig.TypeEvent({'B', 0x30, 0, t0 + 100, 0}));        // given up at t0 + 2.1 s
+        EXPECT_FALSE(rig.TypeEvent({'B', 0x30, kFlagUp, t0 + 150, 0}));  // at t0 + 4.1 s
         // Late F8 presses still switch (off, and on again for the keys below).
         EXPECT_FALSE(rig.TypeEvent({vk::kF8, 0x42, 0, t0 + 200, 0}));
         EXPECT_FALSE(rig.TypeEvent({vk::kF8, 0x42, kFlagUp, t0 + 210, 0}));
         EXPECT_EQ(rig.client.toggles, std::vector<bool>{false});
         EXPECT_FALSE(rig.TypeEvent({vk::kF8, 0x42, 0, t0 + 220, 0}));
-        EXPECT_FALSE(rig.TypeEvent({vk::kF8, 0x42, kFlagUp, t0 + 250, 0}));
+        EXPECT_FALSE(rig.TypeEvent({vk::kF8, 0x42, kFlagUp, t0 + 250, 0}));  // at t0 + 12.1 s
         EXPECT_EQ(rig.client.toggles, (std::vector<bool>{false, true}));
         EXPECT_EQ(rig.pipeline.LateKeys(), 6u);
-        rig.TypeEvent({'E', 0x12, 0, t0 + 2500, 0});  // waited 0.5 s: ours
+        rig.TypeEvent({'E', 0x12, 0, t0 + 2500, 0});  // its wait began at t0 + 12.1 s: ours
         rig.TypeEvent({'E', 0x12, kFlagUp, t0 + 2550, 0});
         rig.platform.now += 10;
         rig.Press('C');  // typed after the work
@@ -504,6 +505,18 @@ TEST_P(KeyPipelineTest, WorkLongerThanTheTimeoutMakesOnlyTheKeysTypedDuringItLat
         EXPECT_EQ(rig.platform.received, "v66 ^66 v119 ^119 v119 ^119 u+0033 ^69 u+003C ^67")
             << std::hex << t0;
     }
+    // A stall of 1.5 waits: the first key typed in it was given away, the second waited its
+    // turn behind it and was taken in time.
+    PipelineRig rig(GetParam());
+    rig.platform.now = 5000;
+    rig.pipeline.WorkBegins();
+    rig.platform.now = 5000 + kHookTimeout * 3 / 2;
+    rig.pipeline.WorkEnds();
+    EXPECT_FALSE(rig.TypeEvent({'B', 0x30, 0, 5100, 0}));
+    rig.TypeEvent({'E', 0x12, 0, 5150, 0});
+    rig.Run();
+    EXPECT_EQ(rig.pipeline.LateKeys(), 1u);
+    EXPECT_EQ(rig.platform.received, "v66 u+0033");
 }
 
 // Under Wine the hook runs inside the send, during a piece of the thread's own work: a key decided
@@ -773,6 +786,71 @@ TEST_P(KeyPipelineTest, OneBackspaceTakesBackAWholeRetypedKeyUntilSomethingBreak
         } else {
             EXPECT_FALSE(taken) << c.breaker << " left the chain whole";
             EXPECT_EQ(CountOf(added, "v8 "), 1u) << c.breaker;
+        }
+    }
+}
+
+// In Binary and Hexadecimal a Backspace erases a whole code only while one of ours stands just
+// before the caret, whether or not One Backspace is on; after a click, another window, F8, F12's
+// text or Enter it erases one character (reaches the application as typed), so that a click into
+// the middle of the text never merges two codes into a third.
+TEST_P(KeyPipelineTest, CodeModesEraseAWholeCodeOnlyRightAfterOneOfOurCodes) {
+    struct Breaker {
+        const char* name;
+        std::function<void(PipelineRig&)> act;  // between the codes and the Backspace
+    };
+    const Breaker breakers[] = {
+        {"nothing", [](PipelineRig&) {}},
+        {"a click", [](PipelineRig& r) { ++r.platform.where.clicks; }},
+        {"another window", [](PipelineRig& r) { r.platform.where.focus = 2; }},
+        {"F8 off and on",
+         [](PipelineRig& r) {
+             r.Press(vk::kF8);
+             r.Press(vk::kF8);
+         }},
+        {"F12's text", [](PipelineRig& r) { r.Press(vk::kF12); }},
+        {"Enter", [](PipelineRig& r) { r.Press(vk::kReturn); }},
+        {"Shift (its own code)", [](PipelineRig& r) { r.Press(vk::kLShift); }},
+        {"Tab (a two-character code in hexadecimal)", [](PipelineRig& r) { r.Press(vk::kTab); }},
+    };
+    for (const TransformMode mode : {TransformMode::Binary, TransformMode::Hexadecimal}) {
+        for (const bool preference : {false, true}) {
+            for (const Breaker& b : breakers) {
+                SCOPED_TRACE(std::string(b.name) + (preference ? ", One Backspace on" : ", off") +
+                             (mode == TransformMode::Binary ? ", binary" : ", hexadecimal"));
+                PipelineRig rig(GetParam(), mode);
+                KeyboardSnapshot s = *rig.board.Read();
+                s.backspaceTakesBack = preference;
+                rig.board.Publish(std::move(s));
+                rig.Press('O');
+                rig.Press('R');
+                rig.Run();
+                b.act(rig);
+                rig.Run();
+                const std::string name = b.name;
+                const bool tab = name.starts_with("Tab");
+                const bool chainHolds = name == "nothing" || name.starts_with("Shift") || tab;
+                const std::size_t code =
+                    mode == TransformMode::Binary ? 9u : (tab ? 2u : 3u);  // "9 " for Tab
+                const std::string before = rig.platform.received;
+                EXPECT_EQ(rig.Type(vk::kBack), chainHolds);
+                rig.Type(vk::kBack, true);
+                rig.Run();
+                EXPECT_EQ(CountOf(rig.platform.received.substr(before.size()), "v8 "),
+                          chainHolds ? code : 1u);
+                if (!chainHolds) continue;
+                // Back code by code to the first, then nothing of ours is left: one character.
+                const std::size_t more = name == "nothing" ? 1 : 2;
+                for (std::size_t i = 0; i < more; ++i) {
+                    const std::string mid = rig.platform.received;
+                    EXPECT_TRUE(rig.Type(vk::kBack)) << i;
+                    rig.Type(vk::kBack, true);
+                    rig.Run();
+                    EXPECT_EQ(CountOf(rig.platform.received.substr(mid.size()), "v8 "),
+                              mode == TransformMode::Binary ? 9u : 3u);
+                }
+                EXPECT_FALSE(rig.Type(vk::kBack)) << "erased a code that was not typed";
+            }
         }
     }
 }

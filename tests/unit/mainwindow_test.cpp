@@ -425,26 +425,48 @@ TEST(Load, StoredValuesGoIntoTheirControlsAsStored) {
     EXPECT_EQ(window.calls[13], "hook unguarded");
 }
 
-TEST(Load, AnUnusableValueEndsTheLoadAtItsStep) {
+TEST(Load, ABadValueShowsItsDefaultTheLoadGoesOnAndOneErrorNamesEveryBadValue) {
     struct Row {
         const char* key;
         const char* value;
-        const char* lastCall;
+        const char* call;  // what the control got instead
     };
     const Row rows[] = {
-        {"Favorite", "256", "texts"},  {"Favorite", "three", "texts"},
-        {"Comma", "3", "mode 3"},      {"On", "-1", "caps 0"},
-        {"StartWin", "x", "captions"}, {"GuardPasswords", "yes", "captions"},
+        {"Favorite", "256", "mode 3"},      {"Favorite", "three", "mode 3"},
+        {"Comma", "3", "comma 1"},          {"On", "-1", "on 1"},
+        {"StartWin", "x", "hook"},          {"GuardPasswords", "yes", "hook"},
+        {"StartMinimized", "zz", "mode 3"},
     };
     for (const Row& r : rows) {
         MemorySettingsStore store;
-        store.values[r.key] = r.value;
+        store.values = {{"Point", "0"}, {"TextPoint", "@"}, {r.key, r.value}};
         RecordingLoad window;
-        EXPECT_THROW(RunMainWindowLoad(store, window, "C:\\P"), AppError) << r.key;
-        ASSERT_FALSE(window.calls.empty());
-        EXPECT_EQ(window.calls.back(), r.lastCall) << r.key << "=" << r.value;
-        EXPECT_EQ(std::count(window.calls.begin(), window.calls.end(), "hook"), 0);
-        EXPECT_EQ(std::count(window.calls.begin(), window.calls.end(), "tray"), 0);
+        try {
+            RunMainWindowLoad(store, window, "C:\\P");
+            ADD_FAILURE() << r.key;
+        } catch (const AppError& e) {
+            EXPECT_EQ(e.number(), kErrTypeMismatch);
+            EXPECT_NE(std::string(e.what()).find(std::string("\"") + r.key + "\""),
+                      std::string::npos);
+        }
+        EXPECT_EQ(std::count(window.calls.begin(), window.calls.end(), r.call), 1)
+            << r.key << "=" << r.value;
+        EXPECT_EQ(std::count(window.calls.begin(), window.calls.end(), "point 0"), 1) << r.key;
+        EXPECT_EQ(std::count(window.calls.begin(), window.calls.end(), "pointText @"), 1) << r.key;
+        EXPECT_EQ(std::count(window.calls.begin(), window.calls.end(), "minimized"), 0) << r.key;
+        EXPECT_EQ(window.calls.back(), "tray") << "the hook and the tray icon are installed";
+    }
+
+    MemorySettingsStore two;
+    two.values = {{"Comma", "3"}, {"Caps", "x"}};
+    RecordingLoad window;
+    try {
+        RunMainWindowLoad(two, window, "C:\\P");
+        ADD_FAILURE();
+    } catch (const AppError& e) {
+        const std::string text = e.what();
+        EXPECT_NE(text.find("\"Comma\""), std::string::npos) << text;
+        EXPECT_NE(text.find("\n13 - Type mismatch: setting \"Caps\""), std::string::npos) << text;
     }
 }
 

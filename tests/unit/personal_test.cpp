@@ -57,19 +57,25 @@ TEST(PersonalSave, AFailingFifthWriteNamesItsKeyAndLeavesTheLaterLettersAlone) {
 TEST(PersonalLoad, BoxesShowTheStoredTextsOrThePlaceholder) {
     MemorySettingsStore store;
     store.values = {{"Personal0", "4"}, {"Personal25", ""}};
-    const auto texts = ReadPersonalTexts(store);
+    TolerantReader stored(store);
+    const auto texts = ReadPersonalTexts(stored);
     EXPECT_EQ(texts[0], "4");
     EXPECT_EQ(texts[1], kPersonalPlaceholder);
     EXPECT_EQ(texts[25], "");
+    EXPECT_TRUE(stored.Faults().empty());
 
+    // An unreadable letter shows the placeholder and is named; the letters after it still show
+    // their texts (an OK would otherwise overwrite them).
     RecordingStore bad;
+    for (int i = 0; i < 26; ++i) bad.memory.values[PersonalKey(i)] = Numbered("p", i);
     bad.unreadable = {"Personal7"};
-    try {
-        ReadPersonalTexts(bad);
-        ADD_FAILURE();
-    } catch (const AppError& e) {
-        EXPECT_NE(std::string(e.what()).find("\"Personal7\""), std::string::npos) << e.what();
-    }
+    TolerantReader badStored(bad);
+    const auto shown = ReadPersonalTexts(badStored);
+    for (int i = 0; i < 26; ++i)
+        EXPECT_EQ(shown[i], i == 7 ? kPersonalPlaceholder : Numbered("p", i)) << i;
+    ASSERT_EQ(badStored.Faults().size(), 1u);
+    EXPECT_NE(std::string(badStored.Faults()[0].what()).find("\"Personal7\""), std::string::npos)
+        << badStored.Faults()[0].what();
 }
 
 TEST(PersonalStartup, AnUnreadableLetterGetsThePlaceholderAndOneFailureTheOthersAreRead) {

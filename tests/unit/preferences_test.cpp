@@ -91,7 +91,9 @@ TEST(ProgramListFilter, APastedListOneNameALineBecomesOneLine) {
 
 TEST(PreferencesLoad, DefaultsThenStoredValuesWithAnyNonZeroChecked) {
     MemorySettingsStore store;
-    PreferencesValues v = ReadPreferences(store);
+    TolerantReader fresh(store);
+    PreferencesValues v = ReadPreferences(fresh);
+    EXPECT_TRUE(fresh.Faults().empty());
     const auto boxes = [](const PreferencesValues& p) {
         return std::vector<int>{p.startWin, p.startMinimized, p.noClose,     p.askClose,
                                 p.hideWin,  p.typeAsKeys,     p.oneBackspace};
@@ -103,37 +105,78 @@ TEST(PreferencesLoad, DefaultsThenStoredValuesWithAnyNonZeroChecked) {
     store.values = {{"StartWin", "1"},   {"StartMinimized", "2"}, {"NoClose", "-1"},
                     {"AskClose", "0"},   {"HideWin", " 1 "},      {"F12", ""},
                     {"TypeAsKeys", "0"}, {"OneBackspace", "7"},   {"NoRetypePrograms", "a.exe"}};
-    v = ReadPreferences(store);
+    TolerantReader stored(store);
+    v = ReadPreferences(stored);
+    EXPECT_TRUE(stored.Faults().empty());
     EXPECT_EQ(boxes(v), (std::vector<int>{1, 1, 1, 0, 1, 0, 1}));
     EXPECT_EQ(v.f12, "") << "an existing empty text is kept";
     EXPECT_EQ(v.noRetypePrograms, "a.exe");
     EXPECT_EQ(store.writes, 0);
 }
 
-TEST(PreferencesLoad, ATextThatIsNoNumberIsAnErrorNamingItsKey) {
-    for (const char* key : {"StartWin", "StartMinimized", "NoClose", "AskClose", "HideWin",
-                            "TypeAsKeys", "OneBackspace"}) {
-        MemorySettingsStore store;
-        store.values[key] = "yes";
-        try {
-            ReadPreferences(store);
-            ADD_FAILURE() << key;
-        } catch (const AppError& e) {
-            EXPECT_EQ(e.number(), kErrTypeMismatch);
-            EXPECT_NE(std::string(e.what()).find(std::string("\"") + key + "\""),
-                      std::string::npos);
+// A bad value shows its default and is named; it never hides the good values beside it.
+TEST(PreferencesLoad, ABadValueShowsItsDefaultIsNamedOnceAndTheOthersShowAsStored) {
+    struct Row {
+        const char* key;
+        const char* stored;  // nullptr: the store cannot read it at all
+    };
+    const Row rows[] = {
+        {"StartWin", "yes"},    {"StartMinimized", "zz"}, {"NoClose", ""},
+        {"AskClose", "1.5"},    {"HideWin", "0x1"},       {"TypeAsKeys", "abc"},
+        {"OneBackspace", "7x"}, {"F12", nullptr},         {"NoRetypePrograms", nullptr},
+    };
+    for (const Row& r : rows) {
+        RecordingStore store;
+        store.memory.values = {
+            {"StartWin", "1"},   {"StartMinimized", "1"}, {"NoClose", "1"},
+            {"AskClose", "0"},   {"HideWin", "1"},        {"F12", "see you"},
+            {"TypeAsKeys", "1"}, {"OneBackspace", "1"},   {"NoRetypePrograms", "game.exe"}};
+        if (r.stored)
+            store.memory.values[r.key] = r.stored;
+        else
+            store.unreadable = {r.key};
+        TolerantReader stored(store);
+        const PreferencesValues v = ReadPreferences(stored);
+        ASSERT_EQ(stored.Faults().size(), 1u) << r.key;
+        EXPECT_EQ(stored.Faults()[0].number(), kErrTypeMismatch);
+        EXPECT_NE(std::string(stored.Faults()[0].what()).find(std::string("\"") + r.key + "\""),
+                  std::string::npos)
+            << stored.Faults()[0].what();
+        for (const SettingKey& k : SettingKeys()) {
+            if (!k.control) continue;
+            const bool bad = k.name == r.key;
+            if (k.form.state) {
+                EXPECT_EQ(v.*k.form.state, bad ? DefaultCheckBox(k.name) : k.name != "AskClose")
+                    << r.key << " shown in " << k.name;
+            } else {
+                EXPECT_EQ(v.*k.form.text, bad ? std::string(k.defaultText)
+                                              : store.memory.values.at(std::string(k.name)))
+                    << r.key << " shown in " << k.name;
+            }
         }
     }
-    for (const char* key : {"F12", "NoRetypePrograms"}) {
-        RecordingStore store;
-        store.unreadable = {key};
-        try {
-            ReadPreferences(store);
-            ADD_FAILURE() << key;
-        } catch (const AppError& e) {
-            EXPECT_NE(std::string(e.what()).find(std::string("\"") + key + "\""), std::string::npos)
-                << e.what();
-        }
+}
+
+TEST(TolerantReader, NamesEveryBadValueOnceInOneError) {
+    MemorySettingsStore store;
+    store.values = {{"TypeAsKeys", "abc"}, {"OneBackspace", "7x"}, {"AskClose", "0"}};
+    TolerantReader stored(store);
+    EXPECT_NO_THROW(stored.ThrowFaults()) << "nothing to name yet";
+    EXPECT_EQ(stored.Number("TypeAsKeys"), 0);
+    EXPECT_EQ(stored.Number("TypeAsKeys"), 0);
+    EXPECT_EQ(stored.Number("OneBackspace"), 0);
+    EXPECT_EQ(stored.Number("AskClose"), 0);
+    ASSERT_EQ(stored.Faults().size(), 2u) << "a key read twice is named once";
+    try {
+        stored.ThrowFaults();
+        ADD_FAILURE();
+    } catch (const AppError& e) {
+        const std::string text = e.what();
+        EXPECT_EQ(e.number(), kErrTypeMismatch);
+        EXPECT_NE(text.find("\"TypeAsKeys\" holds \"abc\""), std::string::npos) << text;
+        EXPECT_NE(text.find("\n13 - Type mismatch: setting \"OneBackspace\" holds \"7x\""),
+                  std::string::npos)
+            << text;
     }
 }
 
@@ -358,7 +401,9 @@ TEST(PreferencesSave, LoadedValuesComeBackUnchangedFromTheSave) {
     PanelLoad window;
     RunMainWindowLoad(before, window, "C:\\V");
     FakeForm form;
-    ShowPreferences(ReadPreferences(before), form);
+    TolerantReader shown(before);
+    ShowPreferences(ReadPreferences(shown), form);
+    EXPECT_TRUE(shown.Faults().empty());
 
     RecordingStore after;
     FakeRun run;
@@ -366,6 +411,57 @@ TEST(PreferencesSave, LoadedValuesComeBackUnchangedFromTheSave) {
         SavePreferences(after, window.panel, PreferencesOf(form), run, "C:\\V\\V.exe", "C:\\V"),
         "");
     EXPECT_EQ(after.memory.values, stored);
+}
+
+// The stored values of the round trip above with one of them bad (a number that is none, a text
+// the store cannot read): after the main window's and the preferences' loads and a Save, every
+// other value is unchanged, and the bad one holds the default its control showed.
+TEST(PreferencesSave, OneBadValueInAnyKeyChangesOnlyThatKeyWhenSaved) {
+    const std::map<std::string, std::string, std::less<>> good = {
+        {"StartWin", "1"},       {"Patch", "C:\\V"},
+        {"Favorite", "9"},       {"Comma", "0"},
+        {"TextComma", "!?"},     {"Point", "2"},
+        {"TextPoint", "@"},      {"Espace", "1"},
+        {"Vowels", "2"},         {"CantVowels", "4"},
+        {"Caps", "1"},           {"On", "0"},
+        {"StartMinimized", "1"}, {"NoClose", "1"},
+        {"AskClose", "0"},       {"HideWin", "1"},
+        {"F12", "see you"},      {"TypeAsKeys", "1"},
+        {"OneBackspace", "1"},   {"NoRetypePrograms", "game.exe; cmd.exe"},
+    };
+    for (const auto& [badKey, goodValue] : good) {
+        if (badKey == "Patch") continue;  // a text the Run registration rewrites on every save
+        const SettingKey& row = SettingKeyOf(badKey);
+        RecordingStore before;
+        before.memory.values = good;
+        if (row.kind == SettingKind::Text)
+            before.unreadable = {badKey};
+        else
+            before.memory.values[badKey] = "zz";
+
+        PanelLoad window;
+        try {
+            RunMainWindowLoad(before, window, "C:\\V");
+            if (row.source == SettingSource::Panel || row.source == SettingSource::Mode ||
+                badKey == "StartWin" || badKey == "StartMinimized")
+                ADD_FAILURE() << badKey << " read by the main window's load and not named";
+        } catch (const AppError& e) {
+            EXPECT_NE(std::string(e.what()).find("\"" + badKey + "\""), std::string::npos)
+                << e.what();
+        }
+        FakeForm form;
+        TolerantReader stored(before);
+        ShowPreferences(ReadPreferences(stored), form);
+
+        RecordingStore after;
+        FakeRun run;
+        if (badKey != "StartWin") run.value = "\"C:\\V\\V.exe\"";
+        SavePreferences(after, window.panel, PreferencesOf(form), run, "C:\\V\\V.exe", "C:\\V");
+        auto expected = good;
+        expected[badKey] = std::string(row.defaultText);
+        if (badKey == "StartWin") expected["Patch"] = "";  // shown unchecked: unregistered
+        EXPECT_EQ(after.memory.values, expected) << badKey;
+    }
 }
 
 TEST(RunValueData, QuotesTheWholePath) {

@@ -46,6 +46,9 @@ TEST(Preview, DocumentedExamples) {
         {{"--mode", "11", "A!"}, "A0 41 A0 31 \n"},
         {{"--mode", "1", "ab\\{BS}c"}, "4<\n"},
         {{"--mode", "10", "ab\\{BS}"}, "01000001 \n"},
+        // Enter is not one of the codes: the Backspace after it erases it, not three characters.
+        {{"--mode", "11", "a\n\\{BS}"}, "41 \n"},
+        {{"--mode", "11", "ab\\{BS}\\{BS}"}, "\n"},
         {{"--clipboard", "50%{F4}", "\\{PAUSE}"}, "50%{F4}\n"},
         {{"--clipboard", "ärger", "\\{PAUSE}"}, "ÄRGER\n"},
         {{"--f12", "hi~", "\\{F12}"}, "hi~\n"},

@@ -189,7 +189,7 @@ TEST(WritingModes, ExamplesOfCodeModes) {
     TextBoxSession hex(state);
     hex.settings.mode = TransformMode::Hexadecimal;
     hex.TypeText("ab\t\\{BS}");
-    EXPECT_EQ(hex.Box(), "41 42");  // Tab's "9 " has two characters; three are erased
+    EXPECT_EQ(hex.Box(), "41 42 ");  // Tab's "9 " has two characters: both, and only they, go
 }
 
 }  // namespace
