@@ -188,7 +188,9 @@ bool KeyPipeline::Process(const KeyEvent& event, bool swallowed) noexcept {
         const bool chained =
             (event.flags & kFlagUp) == 0 && (codeMode || !IsModifierVk(event.vkCode));
         if (chained) takeBack_.BeginKey();
+        deciding_ = &event;
         consumed = HandleKey(seen, settings, *this, ProcessHandlerState());
+        deciding_ = nullptr;
         noteModifier.delivered = !consumed;
         if (chained && keepChain)
             takeBack_.EndKey(consumed, platform_.TakeBackWhere());
@@ -210,6 +212,7 @@ bool KeyPipeline::Process(const KeyEvent& event, bool swallowed) noexcept {
         }
         return consumed;
     } catch (...) {
+        deciding_ = nullptr;
         const ErrorReport r =
             CurrentErrorReport(kErrUnexpected, "Unexpected failure in the keyboard hook.");
         Report(r.number, r.description);
@@ -322,6 +325,15 @@ bool KeyPipeline::IsModifierDown(std::uint32_t vk) {
 
 void KeyPipeline::SendKeySequence(std::string_view notation) {
     takeBack_.NoteOutput(notation);
+    // The comma and full-stop keys without texts of their own type their own sign: typed as the
+    // key itself (its code and scan code, as the user typed it), it reaches every program as
+    // the key would, consoles and games that read keys, not characters, too.
+    if (deciding_ && (deciding_->flags & kFlagUp) == 0 &&
+        ((deciding_->vkCode == vk::kComma && notation == ",") ||
+         (deciding_->vkCode == vk::kPeriod && notation == "."))) {
+        output_.Enqueue({ReplayRecord(*deciding_)});
+        return;
+    }
     output_.Enqueue(BuildRecords(ToKeyStrokes(ParseKeySequence(notation)), platform_.Layout(),
                                  snapshot_->typeAsKeys));
 }
