@@ -76,6 +76,8 @@ class OutputQueue final : public KeyStateSource {
     static constexpr std::uint32_t kHoldLookMs = 100;
     // How often the key state is looked at while a check is on its way.
     static constexpr std::uint32_t kLookMs = 20;
+    // A real key's time stamp may be off by this much from the tick count.
+    static constexpr std::uint32_t kStampSlackMs = 50;
 
     // What came back through the hook.
     enum class Returned { NotOurs, Ours, OurProbe };
@@ -236,6 +238,7 @@ class OutputQueue final : public KeyStateSource {
     std::uint64_t lost_ = 0;
     std::size_t returnedSinceSend_ = 0;
     std::size_t sendSize_ = 0;
+    std::uint32_t sendStart_ = 0;
     DeliveryCheck check_;
     std::uint16_t checkSeq_ = 0;  // the sequence number of the check on its way
     bool undelivered_ = false;    // a check did not reach the system's key state

@@ -279,6 +279,7 @@ void Simulator::Judge(const InputEvent& e, bool givenAway) {
 
 void Simulator::Apply(const InputEvent& e, bool toTarget) {
     if (!e.unicode && e.vk != 0xFF) {
+        if (down_[Family(e.vk)] != !e.up) changedAt_[Family(e.vk)] = now_;
         down_[Family(e.vk)] = !e.up;
         if (e.injected && !e.ours) otherDown_[Family(e.vk)] = !e.up;
     }

@@ -145,10 +145,14 @@ class Simulator final : public KeyPlatform, public KeyboardClient {
     bool ReturnsInsideSend() const noexcept override { return system_ == System::Wine; }
     KeyLayout& Layout() override { return layout_; }
     bool IsKeyDown(std::uint32_t vk) override;
+    // Wine keeps a copy of the key state for a thread: a key it showed up may still read up for
+    // up to 50 ms after it went down.
     std::optional<bool> KeyDownAfterHooks(std::uint32_t vk) override {
         if (!readsKeyState) return std::nullopt;
         const auto it = down_.find(vk);
-        return it != down_.end() && it->second;
+        const bool down = it != down_.end() && it->second;
+        if (down && system_ == System::Wine && now_ - changedAt_[vk] < 50) return false;
+        return down;
     }
     // Whether the pipeline may read the system's key state (GetAsyncKeyState).
     bool readsKeyState = true;
@@ -228,9 +232,10 @@ class Simulator final : public KeyPlatform, public KeyboardClient {
         bool toTarget;
     };
     std::vector<Gap> unseen_;
-    std::map<std::uint32_t, bool> down_;       // the system's key state
-    std::map<std::uint32_t, bool> userDown_;   // the keys the user holds
-    std::map<std::uint32_t, bool> otherDown_;  // keys other programs hold down
+    std::map<std::uint32_t, bool> down_;                // the system's key state
+    std::map<std::uint32_t, std::uint32_t> changedAt_;  // when it last changed
+    std::map<std::uint32_t, bool> userDown_;            // the keys the user holds
+    std::map<std::uint32_t, bool> otherDown_;           // keys other programs hold down
     int nextUserKey_ = 0;
     std::vector<std::uint32_t> userKeyTimes_;
     std::vector<InputEvent> lateCallbacks_;  // keys the system gave away during a stall
