@@ -52,6 +52,7 @@ void KeyPipeline::WorkEnds() noexcept {
         stallStart_ = workStart_;
         stallEnd_ = now;
         givenUpUntil_ = workStart_;
+        clicksMayBeMissed_ = true;  // the mouse hook timed out too, and may be gone
     }
 }
 
@@ -159,6 +160,10 @@ bool KeyPipeline::Process(const KeyEvent& event, bool swallowed) noexcept {
             takeBack_.Break();
             return false;
         }
+        if (!swallowed && TheSystemsOwn(event)) {
+            takeBack_.Break();
+            return false;
+        }
         replay = swallowed || output_.Busy();
         mark = output_.Mark();
         // Alt as the user (or another program) holds it. The system's flag is missing under
@@ -228,11 +233,36 @@ bool KeyPipeline::Process(const KeyEvent& event, bool swallowed) noexcept {
     return consumed;
 }
 
+// Win+L: a key only the system acts on, and only as the keyboard typed it (it ignores it
+// injected: held back and typed again, Win+L would not lock). It passes at once, whatever output
+// is waiting, and so do the Windows keys themselves (a Win held back would reach the system after
+// its L). Ctrl+Alt+Del needs nothing: the system takes it from the keyboard below every hook.
+bool KeyPipeline::TheSystemsOwn(const KeyEvent& event) {
+    if (event.vkCode == vk::kLWin || event.vkCode == vk::kRWin) return true;
+    if (event.flags & kFlagUp) {  // the release of such a key goes the way its press went
+        if (event.vkCode != systemsOwnDown_) return false;
+        systemsOwnDown_ = 0;
+        return true;
+    }
+    const bool own =
+        event.vkCode == 'L' && (IsModifierDown(vk::kLWin) || IsModifierDown(vk::kRWin));
+    if (own) systemsOwnDown_ = event.vkCode;
+    return own;
+}
+
 // One Backspace takes back a whole retyped key (when the user wants it, and a whole code in the
 // code modes): a plain Backspace right after retyped keys erases all that the last of them typed.
 // Anything else that happened since (a click, another window, any key that passed) has broken the
 // chain, and the Backspace is an ordinary one.
 bool KeyPipeline::TakesBack(const KeyEvent& event, bool keepChain) {
+    // The mouse hook shares this thread: after a stall, or wherever the system may have hidden
+    // events, it may have been removed and clicks gone unseen. It is put in anew and the chain
+    // breaks.
+    if (clicksMayBeMissed_) {
+        clicksMayBeMissed_ = false;
+        platform_.WatchClicks(false);
+        takeBack_.Break();
+    }
     platform_.WatchClicks(keepChain);
     if (!keepChain) {
         takeBack_.Break();
@@ -391,9 +421,18 @@ void KeyPipeline::ClipboardAnswered(const ClipboardReply& answer) noexcept {
     clipboardFailedPress_ = press;
 }
 
+void KeyPipeline::HookInstalled() noexcept {
+    try {
+        output_.SendProbe();
+    } catch (...) {
+        PostOutputFailure();
+    }
+}
+
 void KeyPipeline::KeyEventsHidden(ModifierReset why) noexcept {
     if (why == ModifierReset::HookReinstalled) output_.ForgetSent();
     modifiers_.Forget(why);
+    clicksMayBeMissed_ = true;
 }
 
 void KeyPipeline::StopOutput() noexcept {

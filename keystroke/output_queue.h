@@ -78,6 +78,11 @@ class OutputQueue final : public KeyStateSource {
     static constexpr std::uint32_t kLookMs = 20;
     // A real key's time stamp may be off by this much from the tick count.
     static constexpr std::uint32_t kStampSlackMs = 50;
+    // The key of a probe: a release of a key no keyboard has, inside the range KEYBDINPUT.wVk
+    // allows (1 to 254): 0xE8 is "Unassigned" in Microsoft's table of virtual-key codes
+    // (https://learn.microsoft.com/en-us/windows/win32/inputdev/virtual-key-codes). Our own hook
+    // swallows it on its way back, so no program after it ever sees it.
+    static constexpr std::uint16_t kProbeVk = 0xE8;
 
     // What came back through the hook.
     enum class Returned { NotOurs, Ours, OurProbe };

@@ -39,16 +39,16 @@ constexpr std::span<const std::uint16_t> kNone{};
 
 // English (16) has no list of its own: it takes every identifier no other row lists.
 const std::array<LanguageRow, kLanguageCount> kLanguages{{
-    {0, "Afrikáans", "Africano", "af", kAfrikaans},
+    {0, "Afrikaans", "Africano", "af", kAfrikaans},
     {1, "Shqip", "Albanés", "sq", kAlbanian},
     {2, "Deutsch", "Alemán", "de", kGerman},
     {3, "Català", "Catalán", "ca", kCatalan},
     {4, "Kreyòl ayisyen", "Criollo Haitiano", "ht", kNone},
-    {5, "Danske", "Danés", "da", kDanish},
+    {5, "Dansk", "Danés", "da", kDanish},
     {6, "Español", "Español", "es", kSpanish},
     {7, "Eesti", "Estonio", "et", kEstonian},
     {8, "Euskara", "Euskera", "eu", kNone},
-    {9, "Suomalainen", "Finlandés", "fi", kFinnish},
+    {9, "Suomi", "Finlandés", "fi", kFinnish},
     {10, "Français", "Francés", "fr", kFrench},
     {11, "Cymraeg", "Galés", "cy", kNone},
     {12, "Galego", "Gallego", "gl", kNone},

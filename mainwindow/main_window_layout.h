@@ -55,6 +55,11 @@ enum class ControlKind {
     HelpLabel,    // multi-line label
 };
 
+// The kinds whose caption takes an access key, unique in the window (see access_keys.h).
+constexpr bool CarriesAccessKey(ControlKind kind) noexcept {
+    return kind == ControlKind::Option || kind == ControlKind::CheckBox;
+}
+
 struct ControlDef {
     ControlId id;
     std::string_view name;

@@ -277,4 +277,10 @@ int PreferencesHoverMessage(std::optional<PrefControl> under) noexcept {
     return HoverMessage<PrefHoverRow>(kHover, under, kPreferencesGeneralHint);
 }
 
+int PreferencesHelpMessage(std::optional<PrefControl> under,
+                           std::optional<PrefControl> focused) noexcept {
+    const int pointed = PreferencesHoverMessage(under);
+    return pointed != kPreferencesGeneralHint ? pointed : PreferencesHoverMessage(focused);
+}
+
 }  // namespace vx

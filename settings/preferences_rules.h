@@ -31,7 +31,9 @@ bool IsProgramListChar(char32_t c) noexcept;
 // A paste into it: a line break (a list copied one name a line) becomes one separator "; ", a tab
 // a blank; the other characters the box refuses are dropped; cut to `room`.
 std::u32string FilterProgramListPaste(std::u32string_view text, std::size_t room);
-inline constexpr std::size_t kProgramListLimit = 1000;  // txtPrograms
+// txtPrograms: room for a thousand names of thirty characters (a half name cut off at the end
+// shows at once among the entries that match no program).
+inline constexpr std::size_t kProgramListLimit = 32000;
 
 // ---- Load -------------------------------------------------------------------------------------
 
@@ -124,5 +126,9 @@ const std::array<PrefHoverRow, 9>& PreferencesHoverTable() noexcept;
 inline constexpr int kPreferencesGeneralHint = 73;
 // The help for the control under the pointer: its row's message, else the general hint.
 int PreferencesHoverMessage(std::optional<PrefControl> under) noexcept;
+// The help the status box shows: the pointer's control's own, else the keyboard focus's, else the
+// general hint (a keyboard user reads the same explanations as a mouse user).
+int PreferencesHelpMessage(std::optional<PrefControl> under,
+                           std::optional<PrefControl> focused) noexcept;
 
 }  // namespace vx

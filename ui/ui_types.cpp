@@ -1,5 +1,7 @@
 #include "ui_types.h"
 
+#include <algorithm>
+
 #include <cmath>
 
 namespace vx {
@@ -34,6 +36,14 @@ PixelRect CentredPlacement(int screenWidth, int screenHeight, int width, int hei
         CentredTwips(PixelsToTwips(screenHeight, dpi), PixelsToTwips(height, dpi));
     r.left = TwipsToPixels(static_cast<double>(left), dpi);
     r.top = TwipsToPixels(static_cast<double>(top), dpi);
+    return r;
+}
+
+PixelRect PlacementInWorkArea(int left, int top, int right, int bottom, int width, int height,
+                              unsigned dpi) noexcept {
+    PixelRect r = CentredPlacement(right - left, bottom - top, width, height, dpi);
+    r.left = std::max(left, std::min(left + r.left, right - width));
+    r.top = std::max(top, std::min(top + r.top, bottom - height));
     return r;
 }
 

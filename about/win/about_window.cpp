@@ -2,6 +2,7 @@
 // and the system report, five links, a two-sided animation and the module music.
 #include <windows.h>
 
+#include <commctrl.h>
 #include <objbase.h>
 #include <shellapi.h>
 
@@ -301,6 +302,7 @@ class AboutWindow final : public WindowBase {
     void OnCreate() override;
     void ApplyDpi(UINT dpi) override;
     LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp) override;
+    LRESULT OnControlMessage(int id, HWND control, UINT msg, WPARAM wp, LPARAM lp) override;
 
     void Load();
     void OnActivated();
@@ -317,6 +319,7 @@ class AboutWindow final : public WindowBase {
     void Paint();
     void DrawScene(HDC dc, const RECT& client);
     void DrawChild(const DRAWITEMSTRUCT& di);
+    void DrawLinkFocus(const DRAWITEMSTRUCT& di) const;
 
     HWND Ctl(int child) const { return children_[static_cast<std::size_t>(child)]; }
     std::optional<int> ChildOf(HWND control) const;
@@ -363,8 +366,9 @@ void AboutWindow::OnCreate() {
                 style |= BS_OWNERDRAW | WS_TABSTOP | WS_GROUP;
                 break;
             case ChildKind::Link:
-                cls = L"STATIC";
-                style |= SS_OWNERDRAW | SS_NOTIFY;
+                // An owner-drawn button: a tab stop with a focus the system tracks (drawn as a
+                // dotted frame), pressed by Space, a click or (OnKey) Enter.
+                style |= BS_OWNERDRAW | WS_TABSTOP;
                 break;
             case ChildKind::Box:
                 cls = L"EDIT";
@@ -377,9 +381,13 @@ void AboutWindow::OnCreate() {
                                        context_.instance, nullptr);
         if (!h) throw AppError(kErrWindowPlacement, "A control of the about window failed.");
         children_[static_cast<std::size_t>(i)] = h;
+        // A multi-line box wants every key, Tab too: in a dialog's loop the focus would never
+        // leave it. Read-only, it has no use for Tab, Enter or Esc.
+        if (c.kind == ChildKind::Box) SubclassControl(h, 100 + i);
     }
-    // cmdCopy stands on the memory box's right end.
-    SetWindowPos(Ctl(cmdCopy), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    // cmdCopy stands on the memory box's right end: drawn over it, so just before it in the
+    // Z order, which is also the tab order (the links, Copy, the memory box, the report, OK).
+    SetWindowPos(Ctl(cmdCopy), Ctl(imgWeb), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     tooltips_.Create(hwnd_, context_.instance);
 }
 
@@ -565,7 +573,8 @@ void AboutWindow::OpenLink(int child) {
     if (jobs_) jobs_->OpenLink(Widen(address));
 }
 
-// Esc accepts; Enter presses the glyph button that has the focus, or else cmdOK.
+// Esc accepts; Enter presses the glyph button or opens the link that has the focus, or else
+// presses cmdOK. Space is the button's own (pressed on its release).
 bool AboutWindow::OnKey(UINT vk, HWND focus) {
     if (vk == VK_ESCAPE) {
         Accept();
@@ -573,10 +582,17 @@ bool AboutWindow::OnKey(UINT vk, HWND focus) {
     }
     if (vk != VK_RETURN) return false;
     const std::optional<int> child = ChildOf(focus);
-    OnCommand(child && kChildren[static_cast<std::size_t>(*child)].kind == ChildKind::Glyph
-                  ? *child
-                  : cmdOK);
+    OnCommand(child && kChildren[static_cast<std::size_t>(*child)].kind != ChildKind::Box ? *child
+                                                                                          : cmdOK);
     return true;
+}
+
+// The boxes leave Tab, Enter and Esc to the window (see OnCreate).
+LRESULT AboutWindow::OnControlMessage(int id, HWND control, UINT msg, WPARAM wp, LPARAM lp) {
+    const LRESULT result = DefSubclassProc(control, msg, wp, lp);
+    static_cast<void>(id);
+    if (msg == WM_GETDLGCODE) return result & ~(DLGC_WANTALLKEYS | DLGC_WANTTAB | DLGC_WANTMESSAGE);
+    return result;
 }
 
 void AboutWindow::Accept() {
@@ -703,12 +719,27 @@ void AboutWindow::DrawChild(const DRAWITEMSTRUCT& di) {
                    bm.bmWidth, bm.bmHeight, SRCCOPY);
         SelectObject(source, old);
         DeleteDC(source);
+        DrawLinkFocus(di);
         return;
     }
     const int size = std::min(r.right - r.left, r.bottom - r.top);
     OwnedIcon icon(static_cast<HICON>(
         LoadImageW(context_.instance, MAKEINTRESOURCEW(c.picture), IMAGE_ICON, size, size, 0)));
     if (icon) DrawIconEx(di.hDC, r.left, r.top, icon.Get(), size, size, 0, nullptr, DI_NORMAL);
+    DrawLinkFocus(di);
+}
+
+// The link with the keyboard focus wears a frame in the hatch's blue, plain on the panel and on
+// the pictures alike.
+void AboutWindow::DrawLinkFocus(const DRAWITEMSTRUCT& di) const {
+    if (!(di.itemState & ODS_FOCUS)) return;
+    const OwnedBrush frame(CreateSolidBrush(ToColor(kHatch)));
+    RECT r = di.rcItem;
+    const int width = ScaleFrom96(2, dpi_);
+    for (int i = 0; i < width; ++i) {
+        FrameRect(di.hDC, &r, frame.Get());
+        InflateRect(&r, -1, -1);
+    }
 }
 
 // The window lets go of its object when it goes; OpenAboutWindow owns it.
@@ -742,7 +773,7 @@ LRESULT AboutWindow::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
             if (child < 0 || child >= kChildCount) return 0;
             const ChildKind kind = kChildren[static_cast<std::size_t>(child)].kind;
             if ((kind == ChildKind::Glyph && HIWORD(wp) == BN_CLICKED) ||
-                (kind == ChildKind::Link && HIWORD(wp) == STN_CLICKED))
+                (kind == ChildKind::Link && HIWORD(wp) == BN_CLICKED))
                 OnCommand(child);
             return 0;
         }

@@ -168,9 +168,12 @@ class SystemKeyPlatform final : public KeyPlatform {
     OwnedHook mouseHook_;
 };
 
+struct KeyboardThread;
+
 // Everything the keyboard thread owns, made and destroyed on that thread. The hook goes first when
 // this is destroyed (members are destroyed in reverse order).
 struct KeyboardState {
+    KeyboardThread* thread = nullptr;  // what the other threads see; outlives this thread
     HINSTANCE instance = nullptr;
     KeyboardClient* client = nullptr;
     OwnedWindow outputWindow;  // drain messages, clipboard answers, the watchdog's requests
@@ -197,7 +200,11 @@ struct KeyboardThread {
 };
 
 SettingsBoard g_board;
+// Touched by the windows' thread only (installed, removed; a keyboard thread that does not end in
+// time keeps its KeyboardThread, which it reaches through its own state, never through this).
 std::unique_ptr<KeyboardThread> g_thread;
+// The keyboard thread's message window while it runs, for posts from any thread.
+std::atomic<HWND> g_postWindow{nullptr};
 KeyboardState* g_state = nullptr;  // the keyboard thread's own, only read on that thread
 std::atomic<KeyHookObserver> g_observer = nullptr;
 
@@ -214,13 +221,13 @@ LRESULT CALLBACK KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam) noexce
         LARGE_INTEGER start{};
         if (observer) QueryPerformanceCounter(&start);
         const auto* raw = reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam);
-        if (HookWatchdogHost* watchdog = g_thread ? g_thread->watchdog.load() : nullptr)
+        if (HookWatchdogHost* watchdog = state->thread->watchdog.load())
             watchdog->HookSawKey(raw->vkCode, (raw->flags & LLKHF_UP) != 0);
         KeyEvent event{raw->vkCode, raw->scanCode, raw->flags, raw->time,
                        static_cast<std::uintptr_t>(raw->dwExtraInfo)};
         event.systemKey = wParam == WM_SYSKEYDOWN || wParam == WM_SYSKEYUP;
         const bool consumed = state->pipeline->OnKeyEvent(event);
-        if (g_thread) Publish(*g_thread, *state);
+        Publish(*state->thread, *state);
         if (observer) {
             LARGE_INTEGER end{};
             QueryPerformanceCounter(&end);
@@ -254,7 +261,7 @@ void ReinstallHook(KeyboardThread& t, KeyboardState& s) noexcept {
 
 LRESULT CALLBACK OutputWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) noexcept {
     KeyboardState* s = g_state;
-    if (!s || !s->pipeline || !g_thread) return DefWindowProcW(hwnd, msg, wParam, lParam);
+    if (!s || !s->pipeline) return DefWindowProcW(hwnd, msg, wParam, lParam);
     if (msg == WM_TIMER && (wParam == kDrainTimer || wParam == kRetryTimer)) {
         KillTimer(hwnd, wParam);
         msg = kDrainMessage;
@@ -281,7 +288,7 @@ LRESULT CALLBACK OutputWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
             }
             return 0;
         case kReinstallMessage:
-            ReinstallHook(*g_thread, *s);
+            ReinstallHook(*s->thread, *s);
             return 0;
         case kStopOutputMessage:
             s->pipeline->StopOutput();
@@ -308,6 +315,7 @@ DWORD WINAPI KeyboardMain(void* arg) noexcept {
     KeyboardThread& t = *static_cast<KeyboardThread*>(arg);
     auto state = std::make_unique<KeyboardState>();
     try {
+        state->thread = &t;
         state->instance = t.instance;
         state->client = t.client;
         if (RegisterHiddenWindowClass(t.instance, kOutputWindowClass, OutputWindowProc))
@@ -332,7 +340,9 @@ DWORD WINAPI KeyboardMain(void* arg) noexcept {
         return 1;
     }
     t.outputWindow.store(state->outputWindow.Get());
+    g_postWindow.store(state->outputWindow.Get());
     t.hooked.store(true);
+    state->pipeline->HookInstalled();
     SetEvent(t.ready);
 
     MSG msg;
@@ -353,6 +363,7 @@ DWORD WINAPI KeyboardMain(void* arg) noexcept {
     state->hook.Reset();
     t.hooked.store(false);
     t.outputWindow.store(nullptr);
+    g_postWindow.store(nullptr);
     g_state = nullptr;
     state.reset();
     return 0;
@@ -491,8 +502,7 @@ KeyOutputPause::~KeyOutputPause() {
 }
 
 void KeyEventsMayBeHidden(ModifierReset why) noexcept {
-    if (!g_thread) return;
-    if (const HWND window = g_thread->outputWindow.load())
+    if (const HWND window = g_postWindow.load())
         PostMessageW(window, kEventsHiddenMessage, static_cast<WPARAM>(why), 0);
 }
 

@@ -22,6 +22,7 @@
 #include "personal_window.h"
 #include "preferences_window.h"
 #include "program_list.h"
+#include "program_list_check.h"
 #include "settings_keys.h"
 #include "start_with_windows.h"
 #include "win_util.h"
@@ -154,7 +155,10 @@ void MainWindow::ActivationToggled(bool active) noexcept {
     PostMessageW(hwnd_, kApplyActivationLater, 1, active ? 1 : 0);
 }
 
+// The box shows the state as it is now, not as F8 left it: a click on the box between F8 and this
+// message set the state since (both threads write it), and the box must never show the opposite.
 void MainWindow::ApplyKeyboardToggle(bool active) {
+    active = KeyboardSettings().Active();
     if ((OnState() != 0) == active) return;
     SendMessageW(Ctl(ControlId::chkOn), BM_SETCHECK, active ? BST_CHECKED : BST_UNCHECKED, 0);
     RenderToggleGlyph();
@@ -219,7 +223,7 @@ void MainWindow::ForegroundChanged() {
 }
 
 void MainWindow::ApplyNoRetype() noexcept {
-    const bool excluded = IsListedProgram(noRetype_, foregroundProgram_);
+    const bool excluded = ProgramNeverRetyped(noRetype_, foregroundProgram_);
     SetFocusInExcludedProgram(excluded);
     if (excluded == pausedHere_) return;
     pausedHere_ = excluded;
@@ -381,9 +385,14 @@ void MainWindow::OnTrayNotify(LPARAM lp) {
         case TrayAction::Restore:
             lifecycle_.Restore(true);
             break;
-        case TrayAction::ShowMenu:
-            menu_.Track(hwnd_);
+        case TrayAction::ShowMenu: {
+            const HWND self = hwnd_;
+            tray_.HoldTip(true);
+            menu_.Track(self);
+            // The menu's loop served every window: this one may be gone (its icon with it).
+            if (hwnd_ == self) tray_.HoldTip(false);
             break;
+        }
         case TrayAction::None:
             break;
     }

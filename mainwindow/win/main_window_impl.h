@@ -168,6 +168,7 @@ class MainWindow final : public WindowBase,
     std::array<HWND, kControlCount> controls_{};
     std::array<OwnedFont, kControlCount> fonts_;
     Tooltips tooltips_;
+    AccessKeyMarker accessKeys_;
     OwnedBitmap toggleGlyph_;
     std::array<OwnedIcon, 2> bigIcons_, smallIcons_;  // [0] active, [1] inactive
     std::array<OwnedIcon, 2> trayIcons_;

@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "app_error.h"
 #include "main_window_impl.h"
@@ -276,6 +277,11 @@ void MainWindow::ApplyMainWindowTexts() {
                 break;
         }
     }
+    // The options' and check boxes' access keys, chosen anew for the language shown.
+    std::vector<HWND> labelled;
+    for (const ControlDef& c : MainWindowControls())
+        if (CarriesAccessKey(c.kind)) labelled.push_back(Ctl(c.id));
+    accessKeys_.Mark(labelled);
     // The tray tip follows the language at once, not at the next change of state.
     if (tray_.Shown()) RefreshTrayIcon();
 }

@@ -33,7 +33,8 @@ void TrayIcon::Show(HWND window, HICON icon, const std::wstring& tip) {
     data_.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
     data_.uCallbackMessage = callback_;
     data_.hIcon = icon ? icon : LoadIconW(nullptr, IDI_APPLICATION);
-    CopyText(data_.szTip, tip);
+    tip_ = tip;
+    CopyText(data_.szTip, tipHeld_ ? std::wstring() : tip);
     if (!shown_ || !Shell_NotifyIconW(NIM_MODIFY, &data_)) Shell_NotifyIconW(NIM_ADD, &data_);
     shown_ = true;
 }
@@ -50,6 +51,16 @@ void TrayIcon::Notify(const std::wstring& title, const std::wstring& text) const
     CopyText(info.szInfoTitle, title);
     info.dwInfoFlags = NIIF_ERROR;
     Shell_NotifyIconW(NIM_MODIFY, &info);
+}
+
+void TrayIcon::HoldTip(bool held) noexcept {
+    if (held == tipHeld_) return;
+    tipHeld_ = held;
+    if (!shown_) return;
+    NOTIFYICONDATAW tip = data_;
+    tip.uFlags = NIF_TIP;
+    CopyText(tip.szTip, held ? std::wstring() : tip_);
+    if (Shell_NotifyIconW(NIM_MODIFY, &tip)) CopyText(data_.szTip, held ? std::wstring() : tip_);
 }
 
 void TrayMenu::Create() {
@@ -92,24 +103,47 @@ void TrayMenu::CheckMode(int mode) {
                           MF_BYCOMMAND | (item.mode == mode ? MF_CHECKED : MF_UNCHECKED));
 }
 
+// Microsoft's rule for a notification-area menu (TrackPopupMenu, Remarks,
+// https://learn.microsoft.com/en-us/windows/win32/api/winuser/nf-winuser-trackpopupmenu): the
+// menu's owner is made the foreground window before TrackPopupMenu, or the menu neither takes
+// the keyboard nor closes on a click elsewhere, and a benign message (WM_NULL) is posted to it
+// after, forcing the task switch. A hidden window cannot take the foreground (Wine leaves the
+// keyboard with the window that had it; Windows gives no hidden window the input): while nothing
+// of ours is on the screen, a stand-in owner of one pixel under the menu takes it,
+// and the chosen command goes to the window as the menu would have sent it.
 void TrayMenu::Track(HWND window) const {
     POINT pt;
     GetCursorPos(&pt);
     // Output under way (a long Pause) stops at the end of its chunk before the foreground moves:
     // none of it into the menu. While the menu is open the focus holds it on.
     const KeyOutputPause pause;
-    // Without the foreground the menu would stay open when the user clicks elsewhere. A modal
-    // window open over the main window keeps it (and stays in front of the main window).
-    ForegroundForInput(window);
+    OwnedWindow standIn;
+    if (!IsWindowVisible(InnermostModalWindow(window))) {
+        // One pixel inside the menu's corner (the menu opens with its lower right corner at
+        // the pointer): the menu covers it.
+        standIn.Reset(CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"", WS_POPUP | WS_CAPTION,
+                                      pt.x - 1, pt.y - 1, 1, 1, window, nullptr,
+                                      GetModuleHandleW(nullptr), nullptr));
+        if (standIn) ShowWindow(standIn.Get(), SW_SHOW);
+    }
+    const HWND owner = standIn ? standIn.Get() : window;
+    // A modal window open over the main window keeps the foreground (and stays in front of it).
+    if (standIn)
+        SetForegroundWindow(owner);
+    else
+        ForegroundForInput(window);
     // The menu runs a loop of its own, counted as every nested loop is: a close decided meanwhile
     // (the Task Manager's, the session's end) destroys the window only once the menu has returned.
     EnterModalLoop();
-    TrackPopupMenu(popup_, TPM_RIGHTBUTTON | TPM_RIGHTALIGN | TPM_BOTTOMALIGN, pt.x, pt.y, 0,
-                   window, nullptr);
+    const UINT command = static_cast<UINT>(TrackPopupMenu(
+        popup_, TPM_RIGHTBUTTON | TPM_RIGHTALIGN | TPM_BOTTOMALIGN | (standIn ? TPM_RETURNCMD : 0),
+        pt.x, pt.y, 0, owner, nullptr));
     LeaveModalLoop();
     // The menu's loop served every window: a command or a close from outside may have destroyed
     // the window. Only the handle is used from here, and only while it is there.
-    if (IsWindow(window)) PostMessageW(window, WM_NULL, 0, 0);
+    if (IsWindow(owner)) PostMessageW(owner, WM_NULL, 0, 0);
+    if (standIn && command != 0 && IsWindow(window))
+        PostMessageW(window, WM_COMMAND, MAKEWPARAM(command, 0), 0);
 }
 
 }  // namespace vx::win

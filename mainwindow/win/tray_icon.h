@@ -31,11 +31,16 @@ class TrayIcon {
     void ForgetShown() noexcept { shown_ = false; }
     // An error notice from the icon: title and text as the error box has them, no focus taken.
     void Notify(const std::wstring& title, const std::wstring& text) const noexcept;
+    // While the icon's menu is open its tip stays away: the pointer rests on the icon, and the
+    // tip would cover the menu's last item.
+    void HoldTip(bool held) noexcept;
 
   private:
     UINT callback_;
     NOTIFYICONDATAW data_{};  // as last added: removal needs the values of the last addition
+    std::wstring tip_;        // the tip the icon shows when not held
     bool shown_ = false;
+    bool tipHeld_ = false;
 };
 
 // mnuMenu: the icon's menu, built from the menu table. Its commands come as WM_COMMAND with

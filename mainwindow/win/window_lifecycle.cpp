@@ -46,7 +46,15 @@ void WindowLifecycle::Restore(bool toForeground) {
     // Output under way (a long Pause) reaches its window before ours takes the focus.
     const KeyOutputPause pause;
     ShowWindow(window, IsIconic(window) ? SW_RESTORE : SW_SHOW);
-    if (toForeground) ForegroundForInput(window);
+    if (!toForeground) return;
+    // In front of every other program's window, the modal window (if one is open) above it.
+    // SetForegroundWindow activates; the window is also put at the top of the Z order itself, so
+    // that one left behind another program is never active but hidden (Wine activates without
+    // raising).
+    const HWND front = InnermostModalWindow(window);
+    for (HWND w : {window, front})
+        SetWindowPos(w, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    ForegroundForInput(window);
 }
 
 void WindowLifecycle::RequestClose(CloseOrigin origin) {

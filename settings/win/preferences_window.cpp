@@ -6,6 +6,7 @@
 #include "modal_loops.h"
 #include "modal_window.h"
 #include "preferences_rules.h"
+#include "program_list_check.h"
 #include "resource_ids.h"
 #include "run_registration.h"
 #include "start_with_windows.h"
@@ -131,6 +132,7 @@ class PreferencesWindow final : public FormWindow, private PreferencesForm {
             else
                 SetText(step.control, text);
         }
+        ApplyAccessKeys();
     }
 
   private:
@@ -185,11 +187,27 @@ class PreferencesWindow final : public FormWindow, private PreferencesForm {
 
     void OnTimer(UINT_PTR id) override {
         if (id != kTmrMouse) return;
-        std::optional<PrefControl> under;
+        std::optional<PrefControl> under, focused;
         if (const std::optional<int> control = IdOf(WindowUnderCursor()))
             under = static_cast<PrefControl>(*control + 1);
-        SetLabelText(Ctl(Id(PrefControl::lblAyuda)),
-                     StringCatalog::LoadMessage(PreferencesHoverMessage(under)));
+        if (const std::optional<int> control = IdOf(GetFocus()))
+            focused = static_cast<PrefControl>(*control + 1);
+        std::string help = StringCatalog::LoadMessage(PreferencesHelpMessage(under, focused));
+        // While the list is worked on, the entries that can match no program are named.
+        const auto onList = [](std::optional<PrefControl> c) {
+            return c == PrefControl::txtPrograms || c == PrefControl::txtProgramsTitle;
+        };
+        if (onList(under) || (!under && onList(focused)))
+            if (std::string warning = UnmatchableProgramsWarning(Text(PrefControl::txtPrograms));
+                !warning.empty())
+                help = std::move(warning);
+        SetLabelText(Ctl(Id(PrefControl::lblAyuda)), help);
+    }
+
+    // The F12 box shows its default text whole.
+    std::string_view FitSample(int id) const override {
+        return id == Id(PrefControl::txtF12) ? std::string_view(kDefaultAutoText)
+                                             : std::string_view();
     }
 
     // The F12 text is typed through the key-sequence notation; the programs are file names.

@@ -243,6 +243,8 @@ class FakeKeyPlatform final : public KeyPlatform {
     bool FocusInOwnWindow() override { return ownWindowFocus; }
     TakeBackContext TakeBackWhere() override { return where; }
     bool HoldOutput() override { return ownWindowFocus && holdInOwnWindow; }
+    bool AddsCtrlToInjectedAltGr() override { return addsAltGrCtrl; }
+    bool addsAltGrCtrl = false;    // the system adds its own left Ctrl to an injected right Alt
     bool holdInOwnWindow = false;  // output waits while the focus is in our own window
     TakeBackContext where;         // the focused window and the clicks so far
 

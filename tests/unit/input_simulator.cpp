@@ -104,6 +104,7 @@ Simulator::Simulator(System system, std::uint32_t startTick, TransformMode mode)
     board_.Publish(std::move(s));
     board_.SetActive(true);
     pipeline_ = std::make_unique<KeyPipeline>(*this, *this, board_, HookTimeout());
+    pipeline_->HookInstalled();
 }
 
 Simulator::~Simulator() = default;
@@ -131,6 +132,8 @@ void Simulator::UserKey(std::uint32_t at, std::uint32_t vk, bool up) {
         e.time = now_;
         e.userKey = index;
         userDown_[Family(vk)] = !up;
+        // Ctrl+Alt+Del is taken from the keyboard below every hook (it cannot be injected).
+        if (vk == kDelete && !up && userDown_[kCtrl] && userDown_[kAlt]) ++systemActions_;
         queue_.push_back(e);
     });
 }
@@ -278,13 +281,16 @@ void Simulator::Judge(const InputEvent& e, bool givenAway) {
 }
 
 void Simulator::Apply(const InputEvent& e, bool toTarget) {
-    if (!e.unicode && e.vk != 0xFF) {
+    if (!e.unicode && e.vk != OutputQueue::kProbeVk) {
         if (down_[Family(e.vk)] != !e.up) changedAt_[Family(e.vk)] = now_;
         down_[Family(e.vk)] = !e.up;
         if (e.injected && !e.ours) otherDown_[Family(e.vk)] = !e.up;
     }
     if (e.up || IsModifier(e.vk) || !toTarget) return;
-    if (SystemDown(kLWin) || SystemDown(kRWin)) return;
+    // Win+L acts only as the keyboard typed it: injected, the system ignores it.
+    const bool win = SystemDown(kLWin) || SystemDown(kRWin);
+    if (!e.injected && win && e.vk == 'L') ++systemActions_;
+    if (win) return;
     const bool altGr = SystemDown(kCtrl) && SystemDown(kAlt);
     bool dead = false;
     const char32_t c = e.unicode ? static_cast<char32_t>(e.scan)
@@ -304,6 +310,7 @@ void Simulator::Apply(const InputEvent& e, bool toTarget) {
 void Simulator::Process(const InputEvent& e) {
     for (const Gap& gap : unseen_)
         if (now_ >= gap.from && now_ < gap.to) {
+            if (gap.toTarget) Judge(e, true);  // reaches the target as typed
             Apply(e, gap.toTarget);
             return;
         }
@@ -357,6 +364,12 @@ void Simulator::RunWork(std::function<void()> work, std::uint32_t ms) {
         queue_.swap(waiting);
     }
     pipeline_->WorkEnds();
+    // Windows 7 and later may remove a hook that timed out, silently: its late callbacks never
+    // come, and every key passes unseen until the watchdog has put it back.
+    if (removeAfterTimeout_ && !lateCallbacks_.empty()) {
+        lateCallbacks_.clear();
+        Unseen(now_, now_ + *removeAfterTimeout_, true, ModifierReset::HookReinstalled);
+    }
     // The callbacks the system gave up on come now; whatever they answer counts for nothing.
     std::vector<InputEvent> late;
     late.swap(lateCallbacks_);
@@ -403,6 +416,12 @@ std::size_t Simulator::Send(std::span<const KeyRecord> records, std::uint32_t& e
     for (const auto& [from, to] : refusals_)
         if (now_ >= from && now_ < to) {
             error = 5;
+            return 0;
+        }
+    // KEYBDINPUT.wVk must be 1 to 254: the system may refuse a send that holds another.
+    for (const KeyRecord& r : records)
+        if (!r.Unicode() && (r.vk == 0 || r.vk > 254)) {
+            error = 87;  // ERROR_INVALID_PARAMETER
             return 0;
         }
     // UIPI and the secure desktop: the send reports every record accepted (neither its return

@@ -73,6 +73,11 @@ class Simulator final : public KeyPlatform, public KeyboardClient {
     void UserKey(std::uint32_t at, std::uint32_t vk, bool up);
     // The user presses or releases AltGr: the system's left Ctrl (scan 0x21D) and the right Alt.
     void UserAltGr(std::uint32_t at, bool up);
+    // A hook that timed out is removed without notice (Windows 7 and later may); the watchdog puts
+    // it back `reinstallMs` later.
+    void RemoveHookAfterTimeout(std::uint32_t reinstallMs) { removeAfterTimeout_ = reinstallMs; }
+    // Win+L and Ctrl+Alt+Del the system acted on (typed by the keyboard, not injected).
+    int SystemActions() const { return systemActions_; }
     // Whether the left Ctrl Windows adds before an injected right Alt carries the record's mark.
     void AddedCtrlMarked(bool marked) { addedCtrlMarked_ = marked; }
     // Another program sends these events (one send) at `at`.
@@ -240,6 +245,8 @@ class Simulator final : public KeyPlatform, public KeyboardClient {
     std::vector<std::uint32_t> userKeyTimes_;
     std::vector<InputEvent> lateCallbacks_;  // keys the system gave away during a stall
     bool addedCtrlMarked_ = true;
+    std::optional<std::uint32_t> removeAfterTimeout_;
+    int systemActions_ = 0;
     bool altGrLayout_ = false;
     TargetLog target_;
     std::vector<Expected> judged_;

@@ -4,6 +4,8 @@
 // number of seeds per system (scripts/soak runs millions).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -224,6 +226,19 @@ TEST_P(Simulated, KnownFaultsStayMended) {
                  sim.OtherSends(at, {Key('2', false), Key('2', true), Key(kLShift, false),
                                      Key('K', false), Key('K', true), Key(kLShift, true)});
          }},
+        {"a key held down repeats (the system's auto-repeat) beside other keys", 100,
+         [](Simulator& sim, Typist& t) {
+             t.pauses = t.chords = false;
+             for (int i = 0; i < 5; ++i) {
+                 t.TypeOne(sim);
+                 const std::uint32_t vk = "HEB"[i % 3];
+                 sim.UserKey(t.t, vk, false);
+                 for (int r = 0; r < 8; ++r) sim.UserKey(t.t + 500 + 33 * r, vk, false);
+                 t.t += 800;
+                 sim.UserKey(t.t, vk, true);
+                 t.t += 40;
+             }
+         }},
         {"another program's marked records beside ours", 100,
          [](Simulator& sim, Typist& t) {
              t.pauses = false;
@@ -277,6 +292,10 @@ TEST_P(Simulated, AStalledThreadGivesAwayOnlyWhatTheSystemGaveAwayAndTypesNoKeyT
     int givenAway = 0;
     for (int seed = 0; seed < SeedCount(300); ++seed) {
         Simulator sim(GetParam(), 0xFFFFF000u, TransformMode::Rot13);
+        // Every third seed, the system removes the hook that timed out (the keys pass unseen
+        // until it is back).
+        const bool removed = seed % 3 == 2 && GetParam() != System::Wine;
+        if (removed) sim.RemoveHookAfterTimeout(1000);
         Typist typist(static_cast<unsigned>(seed));
         typist.pauses = typist.chords = false;
         typist.letters = "ABCDE";
@@ -286,8 +305,10 @@ TEST_P(Simulated, AStalledThreadGivesAwayOnlyWhatTheSystemGaveAwayAndTypesNoKeyT
         sim.Run();
         const std::string where = "seed " + std::to_string(seed);
         ExpectJudgedRight(sim, where);
-        EXPECT_EQ(sim.Pipeline().LateKeys(), static_cast<std::uint64_t>(sim.GivenAwayKeys()))
-            << where << ": judged late against given away";
+        if (!removed) {
+            EXPECT_EQ(sim.Pipeline().LateKeys(), static_cast<std::uint64_t>(sim.GivenAwayKeys()))
+                << where << ": judged late against given away";
+        }
         givenAway += sim.GivenAwayKeys();
         if (HasFailure()) return;
     }
@@ -332,6 +353,32 @@ TEST_P(Simulated, AltThatIsOursNeverCountsAsTheUsers) {
                 << "seed " << seed << (marked ? ", marked Ctrl: " : ", unmarked Ctrl: ") << wrong;
             if (HasFailure()) return;
         }
+}
+
+// Win+L and Ctrl+Alt+Del pressed while a long output is under way: the system acts on them (it
+// ignores them injected, so held back and typed again they would do nothing).
+TEST_P(Simulated, KeysOnlyTheSystemActsOnReachItAsTyped) {
+    for (bool lock : {true, false}) {
+        Simulator sim(GetParam(), 1000, TransformMode::Personal);
+        PersonalAlphabet personal;
+        for (std::string& letter : personal) letter = std::string(300, 'x');
+        sim.SetPersonal(personal);
+        sim.HookBeside(0, 1u << 30, [](const InputEvent&) { return false; });  // sends take time
+        Typist typist(1);
+        typist.Tap(sim, 'A');
+        const std::vector<std::uint32_t> mods =
+            lock ? std::vector<std::uint32_t>{kLWin} : std::vector<std::uint32_t>{kLCtrl, kLAlt};
+        const std::uint32_t key = lock ? 'L' : kDelete;
+        std::uint32_t t = typist.t + 20;
+        for (std::uint32_t m : mods) sim.UserKey(t++, m, false);
+        sim.UserKey(t++, key, false);
+        sim.UserKey(t++, key, true);
+        for (auto it = mods.rbegin(); it != mods.rend(); ++it) sim.UserKey(t++, *it, true);
+        sim.Run();
+        EXPECT_EQ(sim.SystemActions(), 1) << (lock ? "Win+L" : "Ctrl+Alt+Del");
+        for (std::uint32_t vk : {kShift, kCtrl, kAlt, kLWin})
+            EXPECT_FALSE(sim.SystemDown(vk)) << vk;
+    }
 }
 
 // ---- Key events the hook never sees ------------------------------------------------------------
@@ -475,8 +522,17 @@ TEST_P(Simulated, AHookThatSwallowsInjectedKeysNeverTakesTheKeyboard) {
     for (int i = 0; i < 20; ++i) typist.TypeOne(sim);  // user keys 60 and on
     sim.Run();
     const std::u32string& text = sim.Target().text;
-    // Every key while it swallowed came through as typed, but for the first few.
+    // Every key while it swallowed came through as typed, but for the first few: where our
+    // records come back inside the send (Windows as documented, Wine), only the first is lost.
     EXPECT_GE(sim.Target().rawUserKeys.size(), 50u) << Show(text);
+    int lost = 0;
+    for (const Simulator::Expected& x : sim.Judged()) {
+        const auto& raw = sim.Target().rawUserKeys;
+        if (x.userKey < 60 && !x.passes &&
+            std::find(raw.begin(), raw.end(), x.userKey) == raw.end())
+            ++lost;
+    }
+    EXPECT_LE(lost, GetParam() == System::WindowsQueued ? 12 : 1);
     int told = 0;
     for (const auto& [number, d] : sim.errors) told += number == kErrKeystrokesSwallowed;
     EXPECT_EQ(told, 1);
@@ -625,6 +681,100 @@ TEST_P(Simulated, ARefusalLeavesNoModifierDownOnceInputIsAcceptedAgain) {
     EXPECT_EQ(refused, 1);
     for (std::uint32_t vk : {kShift, kCtrl, kAlt}) EXPECT_FALSE(sim.SystemDown(vk)) << vk;
     EXPECT_FALSE(sim.Pipeline().Output().Refusing());
+}
+
+// ---- Figures ----------------------------------------------------------------------------------
+
+const char* Name(System system) {
+    return system == System::Windows         ? "Windows"
+           : system == System::WindowsQueued ? "WindowsQueued"
+                                             : "Wine";
+}
+
+// The figures of the keyboard path on each model of the system, printed (not judged: the cases
+// above judge). scripts/measure-keyboard-model runs this.
+TEST(KeyboardFigures, DISABLED_Print) {
+    for (System system : {System::Windows, System::WindowsQueued, System::Wine}) {
+        std::printf("== %s\n", Name(system));
+        // The five unseen-event cases: keys raw after each, 20 seeds of 20 keys.
+        for (const UnseenCase& c : UnseenCases())
+            for (bool notice : {true, false}) {
+                int raw = 0, firstRaw = 0, keys = 0;
+                for (unsigned seed = 0; seed < 20; ++seed) {
+                    Simulator sim(system, 1000, TransformMode::Haxor);
+                    const int first = RunUnseenCase(sim, c, notice, seed);
+                    Typist after(seed + 100);
+                    after.pauses = after.chords = false;
+                    after.t = 200000;
+                    for (int i = 0; i < 20; ++i) after.TypeOne(sim);
+                    sim.Run();
+                    raw += RawFrom(sim, first);
+                    firstRaw += RawFrom(sim, first) - RawFrom(sim, first + 1);
+                    keys += 20;
+                }
+                std::printf("  %-58s %-9s raw %d of %d keys (first keys %d)\n", c.name,
+                            notice ? "notice" : "no notice", raw, keys, firstRaw);
+            }
+        // AltGr output beside a typist: runs wrong of 200 per kind.
+        for (bool marked : {true, false}) {
+            int wrong[2] = {0, 0};
+            for (int seed = 0; seed < 400; ++seed)
+                wrong[seed % 2] += AltGrRun(system, seed, marked).empty() ? 0 : 1;
+            std::printf(
+                "  AltGr, %s added Ctrl: Haxor with rollover %d of 200 wrong, personal "
+                "%d of 200 wrong\n",
+                marked ? "marked" : "unmarked", wrong[0], wrong[1]);
+        }
+        // A hook that swallows every injected key: keys lost before the program noticed.
+        {
+            int lost = 0, runs = 0;
+            for (unsigned seed = 0; seed < 50; ++seed, ++runs) {
+                Simulator sim(system, 1000, TransformMode::Rot13);
+                sim.HookBeside(1000, 1u << 30, [](const InputEvent& e) { return e.injected; });
+                Typist typist(seed);
+                typist.pauses = typist.chords = false;
+                typist.letters = "ABCEF";
+                typist.t = 1000 + static_cast<std::uint32_t>(typist.Pick(500));
+                for (int i = 0; i < 40; ++i) typist.TypeOne(sim);
+                sim.Run();
+                for (const Simulator::Expected& x : sim.Judged()) {
+                    if (x.passes) continue;
+                    const auto& raw = sim.Target().rawUserKeys;
+                    if (std::find(raw.begin(), raw.end(), x.userKey) == raw.end()) ++lost;
+                }
+            }
+            std::printf("  swallowing hook: %d keys lost in %d runs of 40 keys (%.1f a run)\n",
+                        lost, runs, static_cast<double>(lost) / runs);
+        }
+        // A stall: events judged late against those the system gave away; keys typed twice.
+        {
+            std::uint64_t late = 0, lateEvents = 0;
+            int givenAway = 0, givenAwayEvents = 0, twice = 0, wrong = 0;
+            for (int seed = 0; seed < 300; ++seed) {
+                Simulator sim(system, 0xFFFFF000u, TransformMode::Rot13);
+                Typist typist(static_cast<unsigned>(seed));
+                typist.pauses = typist.chords = false;
+                typist.letters = "ABCDE";
+                for (int i = 0; i < 10; ++i) typist.TypeOne(sim);
+                sim.Stall(typist.t,
+                          sim.HookTimeout() + 500 + static_cast<std::uint32_t>(seed % 700));
+                for (int i = 0; i < 30; ++i) typist.TypeOne(sim);
+                sim.Run();
+                late += sim.Pipeline().LateKeys();
+                lateEvents += sim.Pipeline().LateEvents();
+                givenAway += sim.GivenAwayKeys();
+                givenAwayEvents += sim.GivenAwayEvents();
+                twice += sim.LateKeyTyped() ? 1 : 0;
+                wrong += JudgedWrong(sim).empty() ? 0 : 1;
+            }
+            std::printf(
+                "  stall, 300 seeds: real key events judged late %llu, given away %d "
+                "(all events: %llu judged, %d given away); runs with a key typed twice "
+                "%d, runs wrong %d\n",
+                static_cast<unsigned long long>(late), givenAway,
+                static_cast<unsigned long long>(lateEvents), givenAwayEvents, twice, wrong);
+        }
+    }
 }
 
 }  // namespace

@@ -212,6 +212,52 @@ TEST_P(KeyPipelineTest, AModifierHeldBackStillCountsAsHeld) {
     }
 }
 
+// Win+L acts only as the keyboard typed it (the system ignores it injected): pressed while output
+// waits, it passes at once, ahead of it, and is never typed again.
+TEST_P(KeyPipelineTest, KeysOnlyTheSystemActsOnPassAtOnceWhileOutputWaits) {
+    struct Case {
+        const char* name;
+        std::vector<std::uint32_t> modifiers;
+        std::uint32_t key;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Win+L", {vk::kLWin}, 'L', "v91 v76 ^76 ^91 u+0034"},
+        {"right Win+L", {vk::kRWin}, 'L', "v92 v76 ^76 ^92 u+0034"},
+    };
+    for (const Case& c : cases) {
+        PipelineRig rig(GetParam());
+        rig.Type('A');  // "4" waits
+        for (std::uint32_t m : c.modifiers) rig.Type(m);
+        EXPECT_FALSE(rig.Type(c.key)) << c.name << ": held back";
+        EXPECT_FALSE(rig.Type(c.key, true)) << c.name;
+        for (auto it = c.modifiers.rbegin(); it != c.modifiers.rend(); ++it) rig.Type(*it, true);
+        rig.Run();
+        EXPECT_EQ(rig.platform.received, c.expected) << c.name;
+    }
+}
+
+// The user's AltGr held back behind output: the keyboard's left Ctrl (scan 0x21D) is typed again
+// only where the system does not add one of its own before an injected right Alt; where it does
+// (Windows), typing it again would send a second Ctrl of ours.
+TEST_P(KeyPipelineTest, AHeldBackAltGrIsTypedAgainWithOneCtrl) {
+    for (bool systemAdds : {true, false}) {
+        PipelineRig rig(GetParam());
+        rig.platform.addsAltGrCtrl = systemAdds;
+        rig.Type('A');  // "4" waits
+        const KeyEvent ctrl{162, 0x21D, 0, rig.platform.now, 0};
+        const KeyEvent alt{165, 0x38, kFlagExtended, rig.platform.now, 0};
+        EXPECT_TRUE(rig.TypeEvent(ctrl));
+        EXPECT_TRUE(rig.TypeEvent(alt));
+        EXPECT_TRUE(rig.TypeEvent({162, 0x21D, kFlagUp, rig.platform.now, 0}));
+        EXPECT_TRUE(rig.TypeEvent({165, 0x38, kFlagExtended | kFlagUp, rig.platform.now, 0}));
+        rig.Run();
+        EXPECT_EQ(rig.platform.received,
+                  systemAdds ? "u+0034 v165x ^165x" : "u+0034 v162 v165x ^162 ^165x")
+            << systemAdds;
+    }
+}
+
 // A real key decided while a chunk of held-back keys is on its way reads the modifiers as the
 // user left them, whether the system has applied the replayed Shift yet or not: between two
 // records of the chunk (Wine runs the hook there), or after the send has returned and before
@@ -784,6 +830,17 @@ TEST_P(KeyPipelineTest, OneBackspaceTakesBackAWholeRetypedKeyUntilSomethingBreak
              r.Type(162, true);
          }},
         {"Enter", [](PipelineRig& r) { r.Press(vk::kReturn); }},
+        // The mouse hook may be gone (clicks unseen): after a stall, after the hook was put back.
+        {"a stall",
+         [](PipelineRig& r) {
+             r.pipeline.WorkBegins();
+             r.platform.now += kHookTimeout + 1;
+             r.pipeline.WorkEnds();
+             r.platform.now += 3 * kHookTimeout;
+         }},
+        {"the hook put back", [](PipelineRig& r) { r.pipeline.HookReinstalled(); }},
+        {"the session unlocked",
+         [](PipelineRig& r) { r.pipeline.KeyEventsHidden(ModifierReset::SessionUnlocked); }},
     };
     for (const Case& c : cases) {
         PipelineRig rig(GetParam(), TransformMode::Haxor);

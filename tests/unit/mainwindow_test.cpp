@@ -332,6 +332,28 @@ TEST(Placement, CentringRoundsThenHalvesTowardZero) {
     EXPECT_EQ(CentredTwips(1000.6, 0), 500);  // 1001 / 2
 }
 
+// Windows open inside the work area of their monitor: centred in it, and a window taller or
+// wider than it starts at its top left (at 144 dpi on 1024x768 the main window is taller than
+// the screen less the taskbar: centred on the whole screen its caption stood at y = -7).
+TEST(Placement, WindowsOpenInsideTheWorkArea) {
+    struct Case {
+        const char* what;
+        int left, top, right, bottom, width, height;
+        PixelRect want;
+    };
+    const Case cases[] = {
+        {"fits: centred in the area", 0, 0, 1024, 740, 460, 600, {282, 70, 460, 600}},
+        {"a second monitor left of the first", -1280, 0, 0, 1000, 400, 300, {-840, 350, 400, 300}},
+        {"taller than the area", 0, 0, 1024, 740, 690, 775, {167, 0, 690, 775}},
+        {"a taskbar at the top", 0, 40, 1024, 768, 460, 600, {282, 104, 460, 600}},
+        {"wider and taller than the area", 100, 50, 700, 500, 800, 900, {100, 50, 800, 900}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PlacementInWorkArea(c.left, c.top, c.right, c.bottom, c.width, c.height, 96),
+                  c.want)
+            << c.what;
+}
+
 TEST(Layout, OptionsStandInOneColumnInTheirOrderAndEveryControlFits) {
     const std::vector<ControlId> order{ControlId::opt10, ControlId::opt11, ControlId::opt1,
                                        ControlId::opt8,  ControlId::opt2,  ControlId::opt3,

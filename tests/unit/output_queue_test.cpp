@@ -385,9 +385,10 @@ TEST_P(OutputQueueTest, FourLostInARowAreSwallowingAndOneBackEndsIt) {
         rig.platform.dropInjected = nullptr;
         rig.queue.SendProbe();
         rig.queue.SendProbe();  // one at a time
-        EXPECT_EQ(rig.queue.PendingState(0xFF), 0) << "the probe is a release on its way";
+        EXPECT_EQ(rig.queue.PendingState(OutputQueue::kProbeVk), 0)
+            << "the probe is a release on its way";
         rig.Run();
-        EXPECT_EQ(rig.queue.PendingState(0xFF), -1) << c.name;
+        EXPECT_EQ(rig.queue.PendingState(OutputQueue::kProbeVk), -1) << c.name;
         ASSERT_EQ(rig.platform.chunks.back().size(), 1u) << c.name;
         EXPECT_FALSE(rig.queue.Swallowed()) << c.name;
         ASSERT_EQ(rig.platform.swallowedByHook.size(), 1u) << "the probe reached the application";

@@ -11,6 +11,10 @@
 
 #include "main_window_rules.h"
 #include "preferences_rules.h"
+#include "program_list.h"
+#include "program_list_check.h"
+#include "string_catalog.h"
+#include "utf8.h"
 #include "recording_store.h"
 #include "settings_keys.h"
 #include "string_catalog.h"
@@ -83,8 +87,16 @@ TEST(ProgramListFilter, APastedListOneNameALineBecomesOneLine) {
         {U"game.exe", 0, U""},
     };
     for (const auto& c : cases) EXPECT_EQ(FilterProgramListPaste(c.pasted, c.room), c.kept);
-    const std::u32string long_(2000, U'w');
-    EXPECT_EQ(FilterProgramListPaste(long_, kProgramListLimit).size(), 1000u);
+    // 500 names pasted one a line (about 13,000 characters) are all kept.
+    std::u32string names;
+    for (int i = 0; i < 500; ++i)
+        names += U"program" + std::u32string(6, U'a' + i % 26) + U".exe\n";
+    const std::u32string kept = FilterProgramListPaste(names, kProgramListLimit);
+    std::string narrow;
+    for (char32_t c : kept) utf8::Append(narrow, c);
+    EXPECT_EQ(ParseProgramList(narrow).size(), 500u);
+    const std::u32string long_(40000, U'w');
+    EXPECT_EQ(FilterProgramListPaste(long_, kProgramListLimit).size(), kProgramListLimit);
 }
 
 // ---- Load -------------------------------------------------------------------------------------
@@ -540,6 +552,19 @@ TEST(PreferencesHover, NineControlsHaveTheirOwnHelpEverythingElseTheGeneralHint)
         {std::nullopt, 73},
     };
     for (const auto& c : cases) EXPECT_EQ(PreferencesHoverMessage(c.under), c.message);
+    // The keyboard focus explains its control too, unless the pointer rests on another
+    // control with an explanation of its own.
+    using P = PrefControl;
+    const struct {
+        std::optional<P> under, focused;
+        int message;
+    } both[] = {
+        {std::nullopt, P::chkKeys, 162},       {std::nullopt, P::txtPrograms, 164},
+        {P::chkOcultar, P::chkBackspace, 163}, {P::lblGuardar, P::txtF12, 72},
+        {P::chkWin, P::chkKeys, 68},           {std::nullopt, P::lblCerrar, 73},
+        {std::nullopt, std::nullopt, 73},
+    };
+    for (const auto& c : both) EXPECT_EQ(PreferencesHelpMessage(c.under, c.focused), c.message);
     EXPECT_EQ(StringCatalog::LoadMessageOf(kEnglish, kPreferencesGeneralHint),
               "While saving, it will include data from the main screen.");
 }
@@ -615,6 +640,55 @@ TEST(StartWithWindows, ASaveWhoseStartWinCannotBeWrittenPutsTheRegistrationBack)
         }
         EXPECT_TRUE(run.value.has_value());
     }
+}
+
+// The entries that can match no program are named while the list is typed: a name without
+// ".exe", two names joined by a blank; paths and case are fine.
+TEST(ProgramList, EntriesThatMatchNoProgramAreNamed) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> bad;
+    };
+    const Case cases[] = {
+        {"game.exe; cmd.exe", {}},
+        {"C:\\Tools\\My Game.EXE, conhost.exe;", {}},
+        {"notepad; cmd.exe", {"notepad"}},
+        {"notepad.exe wordpad.exe, .exe, game.ex", {"notepad.exe wordpad.exe", ".exe", "game.ex"}},
+        {"  ; ,", {}},
+        {"programaaaaaa.exe; notep", {"notep"}},  // a half name cut off at the box's end
+    };
+    for (const Case& c : cases) EXPECT_EQ(UnmatchableProgramEntries(c.text), c.bad) << c.text;
+    const int before = StringCatalog::CurrentLanguage();
+    StringCatalog::SetLanguage(kEnglish);
+    EXPECT_EQ(UnmatchableProgramsWarning("cmd.exe"), "");
+    EXPECT_EQ(UnmatchableProgramsWarning("notepad, a b"),
+              "Matches no program (names end in .exe; separate them with ; or ,): notepad, a b");
+    StringCatalog::SetLanguage(before);
+}
+
+// A console window belongs to its host: under Wine (and by some Windows versions' report) the
+// classic console is conhost.exe, Windows Terminal's window WindowsTerminal.exe; listing a host
+// covers every console window. The shell itself matches where the system reports it.
+TEST(ProgramList, ConsoleWindowsMatchByTheirHost) {
+    struct Case {
+        const char* list;
+        const char* program;
+        bool never;
+    };
+    const Case cases[] = {
+        {"cmd.exe", "C:\\windows\\system32\\cmd.exe", true},
+        {"cmd.exe", "C:\\windows\\system32\\conhost.exe", false},
+        {"cmd.exe; conhost.exe", "C:\\windows\\system32\\conhost.exe", true},
+        {"conhost.exe", "C:\\Program Files\\WindowsApps\\WindowsTerminal.exe", true},
+        {"WindowsTerminal.exe", "C:\\windows\\system32\\CONHOST.EXE", true},
+        {"WindowsTerminal.exe", "C:\\x\\OpenConsole.exe", true},
+        {"conhost.exe", "C:\\Games\\game.exe", false},
+        {"game.exe", "C:\\windows\\system32\\conhost.exe", false},
+        {"", "", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ProgramNeverRetyped(ParseProgramList(c.list), c.program), c.never)
+            << c.list << " / " << c.program;
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <string>
 
 #include "foreground_watcher.h"
+#include "program_list.h"
+#include "program_list_check.h"
 #include "win_util.h"
 
 namespace vx::win {
@@ -68,6 +70,38 @@ TEST(ForegroundWatcher, ANewWindowInFrontIsToldAndItsProgramNamed) {
     watcher.Stop();
     EXPECT_FALSE(watcher.Watching());
     EXPECT_TRUE(second.Start(watching.Get(), kChanged)) << "free again once stopped";
+}
+
+// What the system names as a console window's program. Windows' documentation is silent on it:
+// Windows Terminal's window is WindowsTerminal.exe's own, and the classic console is reported as
+// the shell by some versions and as conhost.exe by others; under Wine it is conhost.exe (checked
+// here). The never-retype rule counts a listed console host for every console window.
+TEST(ForegroundWatcher, AConsoleWindowBelongsToItsHostUnderWine) {
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    std::wstring command = L"cmd.exe /k title VxConsoleProbe";
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE,
+                        nullptr, nullptr, &si, &pi))
+        GTEST_SKIP() << "no cmd.exe here";
+    const OwnedHandle process(pi.hProcess), thread(pi.hThread);
+    HWND console = nullptr;
+    for (int i = 0; i < 300 && !console; ++i) {
+        console = FindWindowW(nullptr, L"VxConsoleProbe");
+        if (!console) Sleep(50);
+    }
+    if (!console) {
+        TerminateProcess(pi.hProcess, 0);
+        GTEST_SKIP() << "the console shows no window (no display?)";
+    }
+    const std::string program = Lower(ProgramOfWindow(console));
+    TerminateProcess(pi.hProcess, 0);
+    WaitForSingleObject(pi.hProcess, 10000);
+    EXPECT_TRUE(program.ends_with("\\conhost.exe")) << program;
+    EXPECT_FALSE(ProgramNeverRetyped(ParseProgramList("cmd.exe"), program))
+        << "Wine names the shell's window after the shell";
+    EXPECT_TRUE(ProgramNeverRetyped(ParseProgramList("cmd.exe; conhost.exe"), program));
+    EXPECT_TRUE(ProgramNeverRetyped(ParseProgramList("WindowsTerminal.exe"), program));
 }
 
 }  // namespace

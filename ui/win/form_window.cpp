@@ -5,6 +5,7 @@
 
 #include <utility>
 
+#include "access_keys.h"
 #include "app_error.h"
 #include "error_box.h"
 #include "modal_window.h"
@@ -25,6 +26,7 @@ HWND FormWindow::Open(HWND owner, const std::string& caption) {
     Guarded(hwnd, [&] {
         CentreWindow(hwnd, dpi_);
         Load();
+        ApplyAccessKeys();
     });
     return hwnd;
 }
@@ -52,14 +54,18 @@ void FormWindow::OnCreate() {
                 exStyle = c.border ? WS_EX_CLIENTEDGE : 0;
                 break;
             case FormKind::Heading:
-                cls = L"EDIT";
-                style |= ES_CENTER | ES_READONLY | WS_GROUP;
+                // A static text: it carries the access key of the box after it.
+                cls = L"STATIC";
+                style |= SS_CENTER | SS_ENDELLIPSIS | WS_GROUP;
                 break;
             case FormKind::GlyphButton:
                 style |= BS_OWNERDRAW | WS_TABSTOP | WS_GROUP;
                 caption.clear();  // the accessible name comes with the tooltip
                 break;
-            case FormKind::Label:
+            case FormKind::Label:  // carries the access key of the box after it
+                cls = L"STATIC";
+                style |= SS_LEFT;
+                break;
             case FormKind::HelpLabel:
                 cls = L"STATIC";
                 style |= SS_LEFT | SS_NOPREFIX;
@@ -100,6 +106,7 @@ void FormWindow::ApplyDpi(UINT dpi) {
         if (!symbol)
             SendMessageW(Ctl(c.id), WM_SETFONT, reinterpret_cast<WPARAM>(font.Get()), TRUE);
         if (c.kind == FormKind::Heading) FitHeading(c.id);
+        if (c.kind == FormKind::TextBox && !FitSample(c.id).empty()) FitBox(c.id);
     }
     InvalidateRect(hwnd_, nullptr, TRUE);
 }
@@ -133,8 +140,19 @@ void FormWindow::SetText(int id, const std::string& text) {
 // A heading stays on its one line: where its font is wider than designed (a substitute for a
 // narrow face), it is drawn smaller, down to kHeadingMinPercent of its size.
 void FormWindow::FitHeading(int id) {
+    FitText(id, Widen(WithoutAccessKey(Text(id))), 4);
+}
+
+// A box shows its sample whole (the F12 box its default text): its font is made smaller as a
+// heading's is when the window's font is wider than the one it was drawn for.
+void FormWindow::FitBox(int id) {
+    const int margins = static_cast<int>(LOWORD(SendMessageW(Ctl(id), EM_GETMARGINS, 0, 0)) +
+                                         HIWORD(SendMessageW(Ctl(id), EM_GETMARGINS, 0, 0)));
+    FitText(id, Widen(FitSample(id)), margins + 4);
+}
+
+void FormWindow::FitText(int id, const std::wstring& text, int spare) {
     const FormControl& c = look_.controls[static_cast<std::size_t>(id)];
-    const std::wstring text = Widen(Text(id));
     RECT box;
     GetClientRect(Ctl(id), &box);
     const WindowDC dc(Ctl(id));
@@ -146,7 +164,7 @@ void FormWindow::FitHeading(int id) {
         SIZE size{};
         GetTextExtentPoint32W(dc.Get(), text.c_str(), static_cast<int>(text.size()), &size);
         SelectObject(dc.Get(), old);
-        if (size.cx <= box.right - box.left - 4 || percent - 5 < kHeadingMinPercent) {
+        if (size.cx <= box.right - box.left - spare || percent - 5 < kHeadingMinPercent) {
             SendMessageW(Ctl(id), WM_SETFONT, reinterpret_cast<WPARAM>(font.Get()), TRUE);
             fonts_[static_cast<std::size_t>(id)] = std::move(font);
             return;
@@ -172,6 +190,15 @@ void FormWindow::SetTooltip(int id, const std::string& text) {
 
 void FormWindow::SetCaption(const std::string& text) {
     SetWindowTextW(hwnd_, Widen(text).c_str());
+}
+
+// Every caption of a check box, an option or a label (the access key of the box after it) gets
+// an access key unique in the window, chosen from the language shown.
+void FormWindow::ApplyAccessKeys() {
+    std::vector<HWND> labelled;
+    for (const FormControl& c : look_.controls)
+        if (CarriesAccessKey(c.kind)) labelled.push_back(Ctl(c.id));
+    accessKeys_.Mark(labelled);
 }
 
 void FormWindow::SetFocusTo(int id) {

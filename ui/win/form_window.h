@@ -31,6 +31,13 @@ enum class FormKind {
     HelpLabel,    // multi-line blue text inside a frame
 };
 
+// The kinds whose caption takes an access key (a label's and a heading's moves to the box after
+// them).
+constexpr bool CarriesAccessKey(FormKind kind) noexcept {
+    return kind == FormKind::CheckBox || kind == FormKind::Option || kind == FormKind::Label ||
+           kind == FormKind::Heading;
+}
+
 struct FormControl {
     int id;  // the form's own numbering: the row's index in its table
     std::string_view name;
@@ -80,6 +87,8 @@ class FormWindow : public WindowBase {
     }
     // A text box got the focus.
     virtual void OnFocus(int /*id*/) {}
+    // A text the box must show whole (its font is made smaller for it); "" for none.
+    virtual std::string_view FitSample(int /*id*/) const { return {}; }
 
     // Closes the window, nothing more (the close box, Esc and the cross do this); nothing when it
     // is gone already. The owner is enabled again only when the modal helper disabled it.
@@ -95,6 +104,8 @@ class FormWindow : public WindowBase {
     void SetTooltip(int id, const std::string& text);
     void SetCaption(const std::string& text);
     void SetFocusTo(int id);
+    // Marks the captions' access keys anew (after their texts changed).
+    void ApplyAccessKeys();
     // The control that has the focus when the window is first activated.
     void SetInitialFocus(int id) { focus_ = Ctl(id); }
 
@@ -109,10 +120,13 @@ class FormWindow : public WindowBase {
     void Paint();
     bool HandleKey(UINT vk, HWND focus);
     void FitHeading(int id);
+    void FitBox(int id);
+    void FitText(int id, const std::wstring& text, int spare);
 
     std::vector<HWND> controls_;
     std::vector<OwnedFont> fonts_;
     Tooltips tooltips_;
+    AccessKeyMarker accessKeys_;
 };
 
 // Opens a form of type `Form` (made from `args`) as the modal window `which` over `owner`, and

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string_view>
 
+#include "access_keys.h"
 #include "app_error.h"
 #include "clipboard.h"
 #include "resource_ids.h"
@@ -81,13 +82,23 @@ RECT ScaleRect(const RectTwips& r, UINT dpi) noexcept {
     return {x, y, x + TwipsToPixels(r.width, dpi), y + TwipsToPixels(r.height, dpi)};
 }
 
+// Centred in the work area of the monitor the window (or its owner) is on, never under the
+// taskbar: MONITORINFO::rcWork, "the work area rectangle of the display monitor"
+// (https://learn.microsoft.com/en-us/windows/win32/api/winuser/ns-winuser-monitorinfo).
 void CentreWindow(HWND window, UINT dpi) {
     RECT wr;
     if (!GetWindowRect(window, &wr))
         throw AppError(kErrWindowPlacement, "The window's size could not be read.");
-    const PixelRect r =
-        CentredPlacement(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
-                         wr.right - wr.left, wr.bottom - wr.top, dpi);
+    const HWND owner = GetWindow(window, GW_OWNER);
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    RECT work{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    if (GetMonitorInfoW(MonitorFromWindow(owner && IsWindowVisible(owner) ? owner : window,
+                                          MONITOR_DEFAULTTOPRIMARY),
+                        &info))
+        work = info.rcWork;
+    const PixelRect r = PlacementInWorkArea(work.left, work.top, work.right, work.bottom,
+                                            wr.right - wr.left, wr.bottom - wr.top, dpi);
     if (!SetWindowPos(window, nullptr, r.left, r.top, 0, 0,
                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE))
         throw AppError(kErrWindowPlacement, "The window could not be centred.");
@@ -257,6 +268,22 @@ void DrawButtonFrame(HDC dc, const RECT& r, UINT dpi) {
 
 void DrawGroupFrame(HDC dc, RECT r) {
     DrawEdge(dc, &r, EDGE_ETCHED, BF_RECT);
+}
+
+void AccessKeyMarker::Mark(const std::vector<HWND>& controls) {
+    std::vector<std::string> plain;
+    for (HWND control : controls) {
+        std::string text = WindowText(control);
+        for (const Marked& m : marked_)
+            if (m.control == control && m.marked == text) text = m.plain;
+        plain.push_back(std::move(text));
+    }
+    const std::vector<std::string> marked = WithAccessKeys(plain);
+    marked_.clear();
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        SetWindowTextW(controls[i], Widen(marked[i]).c_str());
+        marked_.push_back({controls[i], marked[i], plain[i]});
+    }
 }
 
 std::string WindowText(HWND window) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ui_types.h"
 #include "win_util.h"
@@ -66,6 +67,21 @@ HWND WindowUnderCursor() noexcept;
 std::string WindowText(HWND window);
 
 // Tooltips of a window's controls. A glyph's tooltip is also its accessible name (window text).
+// Marks the access keys of controls' captions (access_keys.h) and remembers what it marked, so
+// that marking again after some texts changed (a language switch) starts from the plain texts.
+class AccessKeyMarker {
+  public:
+    // `controls` in the window's tab order.
+    void Mark(const std::vector<HWND>& controls);
+
+  private:
+    struct Marked {
+        HWND control;
+        std::string marked, plain;
+    };
+    std::vector<Marked> marked_;
+};
+
 class Tooltips {
   public:
     void Create(HWND owner, HINSTANCE instance);

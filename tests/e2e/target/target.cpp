@@ -457,6 +457,12 @@ std::string Execute(const std::string& command) {
         SetFocus(g_focusChild);
         return GetForegroundWindow() == g_main ? "ok" : "not foreground";
     }
+    if (verb == "place" && w.size() == 5) {  // moves the window (x y width height) to the top
+        SetWindowPos(g_main, HWND_TOP, static_cast<int>(Number(w[1])),
+                     static_cast<int>(Number(w[2])), static_cast<int>(Number(w[3])),
+                     static_cast<int>(Number(w[4])), 0);
+        return "ok";
+    }
     if (verb == "readpw") {
         const int n = GetWindowTextLengthW(g_password);
         std::wstring text(static_cast<std::size_t>(n) + 1, L'\0');
@@ -519,7 +525,7 @@ bool NeedsWindowThread(const std::string& command) {
     const std::vector<std::string> w = Words(command.substr(0, command.find('\n')));
     if (w.empty()) return false;
     for (const char* verb : {"clear", "focus", "focuspw", "readpw", "clearpw", "clip", "getclip",
-                             "menu", "menulog", "endmenu", "keylog"})
+                             "menu", "menulog", "endmenu", "keylog", "place"})
         if (w[0] == verb) return true;
     return false;
 }

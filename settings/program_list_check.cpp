@@ -1,0 +1,69 @@
+#include "program_list_check.h"
+
+#include <array>
+
+#include "program_list.h"
+#include "string_catalog.h"
+
+namespace vx {
+namespace {
+
+constexpr int kUnmatchableMessage = 166;
+constexpr std::array<std::string_view, 3> kConsoleHosts{"conhost.exe", "openconsole.exe",
+                                                        "windowsterminal.exe"};
+
+std::string Lower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+std::string_view Trimmed(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
+}  // namespace
+
+std::vector<std::string> UnmatchableProgramEntries(std::string_view text) {
+    std::vector<std::string> bad;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find_first_of(";,", start);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view entry = Trimmed(text.substr(start, end - start));
+        start = end + 1;
+        if (entry.empty()) continue;
+        const std::string lower = Lower(entry);
+        const std::size_t slash = lower.find_last_of("\\/");
+        const std::string name = slash == std::string::npos ? lower : lower.substr(slash + 1);
+        const bool exe = name.size() > 4 && name.ends_with(".exe");
+        const bool joined =
+            name.find(".exe ") != std::string::npos || name.find(".exe\t") != std::string::npos;
+        if (!exe || joined) bad.emplace_back(entry);
+    }
+    return bad;
+}
+
+std::string UnmatchableProgramsWarning(std::string_view text) {
+    const std::vector<std::string> bad = UnmatchableProgramEntries(text);
+    if (bad.empty()) return {};
+    std::string out = StringCatalog::LoadMessage(kUnmatchableMessage);
+    for (std::size_t i = 0; i < bad.size(); ++i) out += (i == 0 ? " " : ", ") + bad[i];
+    return out;
+}
+
+bool ProgramNeverRetyped(const std::vector<std::string>& list, std::string_view program) {
+    if (IsListedProgram(list, program)) return true;
+    bool consoleHost = false;
+    for (std::string_view host : kConsoleHosts)
+        if (IsListedProgram({std::string(host)}, program)) consoleHost = true;
+    if (!consoleHost) return false;
+    for (std::string_view host : kConsoleHosts)
+        if (IsListedProgram(list, host)) return true;
+    return false;
+}
+
+}  // namespace vx
