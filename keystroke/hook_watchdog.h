@@ -23,6 +23,10 @@ class HookWatchdog {
     // The hook ran for a key event (real, injected, ours) at `now` (milliseconds, wrapping).
     void HookSawKey(std::uint32_t vk, bool up, std::uint32_t now);
 
+    // The program itself sent this key (raw input reports it too, and a hook before ours may
+    // swallow it before ours sees it): its report tells nothing about our hook.
+    void OursSent(std::uint32_t vk, bool up, std::uint32_t now);
+
     // The system reported a key by the other road. Judge: the caller asks for Judge() kJudgeAfter
     // later. Reinstall: at once (a reinstall failed before; it is tried again with every key).
     Action SystemSawKey(std::uint32_t vk, bool up, std::uint32_t now);
@@ -49,6 +53,7 @@ class HookWatchdog {
 
     std::vector<Key> hookOnly_;    // seen by the hook, not (yet) reported by the system
     std::vector<Key> systemOnly_;  // reported by the system, not (yet) seen by the hook
+    std::vector<Key> oursSent_;    // sent by the program, not (yet) reported by the system
     bool judging_ = false;
     bool failing_ = false;
     bool hookRan_ = false;

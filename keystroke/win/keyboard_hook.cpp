@@ -97,6 +97,8 @@ std::uint32_t SystemHookTimeout() noexcept {
 }
 
 // The system as the keyboard thread sees it. Every call returns at once.
+HookWatchdogHost* WatchdogNow() noexcept;
+
 class SystemKeyPlatform final : public KeyPlatform {
   public:
     SystemKeyPlatform(HWND window, ClipboardWorker& clipboard) noexcept
@@ -104,6 +106,10 @@ class SystemKeyPlatform final : public KeyPlatform {
 
     std::size_t Send(std::span<const KeyRecord> records, std::uint32_t& error) override {
         std::vector<INPUT> inputs = ToInputs(records);
+        // Raw input reports the keys we send too: the watchdog knows them for ours.
+        if (HookWatchdogHost* watchdog = WatchdogNow())
+            for (const KeyRecord& r : records)
+                if (!r.Unicode()) watchdog->OursSent(r.vk, r.Up());
         const UINT sent = SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
         if (sent != inputs.size()) error = GetLastError();
         return sent;
@@ -203,6 +209,10 @@ SettingsBoard g_board;
 // Touched by the windows' thread only (installed, removed; a keyboard thread that does not end in
 // time keeps its KeyboardThread, which it reaches through its own state, never through this).
 std::unique_ptr<KeyboardThread> g_thread;
+
+HookWatchdogHost* WatchdogNow() noexcept {
+    return g_thread ? g_thread->watchdog.load() : nullptr;
+}
 // The keyboard thread's message window while it runs, for posts from any thread.
 std::atomic<HWND> g_postWindow{nullptr};
 KeyboardState* g_state = nullptr;  // the keyboard thread's own, only read on that thread

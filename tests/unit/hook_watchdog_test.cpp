@@ -13,7 +13,7 @@ namespace {
 using Action = HookWatchdog::Action;
 
 struct Step {
-    enum Kind { Hook, System, Judge, Wake, Reinstalled, Failed } kind;
+    enum Kind { Hook, System, Judge, Wake, Reinstalled, Failed, Ours } kind;
     std::uint32_t at = 0;
     std::uint32_t vk = 'A';
     bool up = false;
@@ -33,6 +33,9 @@ void Play(const Timeline& t) {
         switch (s.kind) {
             case Step::Hook:
                 w.HookSawKey(s.vk, s.up, s.at);
+                break;
+            case Step::Ours:
+                w.OursSent(s.vk, s.up, s.at);
                 break;
             case Step::System:
                 EXPECT_EQ(w.SystemSawKey(s.vk, s.up, s.at), s.expect) << t.name << ", step " << i;
@@ -139,6 +142,10 @@ TEST(HookWatchdog, JudgesOnlyKeysTheHookMissedAndPutsItBack) {
         {"the output's own check and probe keys, swallowed before ours, tell nothing",
          {{Step::System, 10, 0x97, false, kNone},
           {Step::System, 20, 0xE8, true, kNone},
+          {Step::Judge, 300, 0, false, kNone}}},
+        {"keys the program sent, swallowed before its hook, tell nothing",
+         {{Step::Ours, 10, 'X', true},
+          {Step::System, 11, 'X', true, kNone},
           {Step::Judge, 300, 0, false, kNone}}},
         {"a hook that has not run since is gone, also after a late one",
          {{Step::Hook, 5, 'Z'},
