@@ -82,6 +82,34 @@ std::string Repeat(const std::string& item, int times) {
 
 // ---- Order ------------------------------------------------------------------------------------
 
+// The comma and full-stop keys without texts of their own type their own sign as the key itself
+// (a console drops characters sent as such), whatever the output preferences; with texts of
+// their own, the texts as characters. Idle or behind output, the sign keeps its place.
+TEST_P(KeyPipelineTest, CommaAndFullStopWithoutTextsOfTheirOwnAreTypedAsTheKeyItself) {
+    PipelineRig rig(GetParam());
+    KeyboardSnapshot s = *rig.board.Read();
+    s.settings.customComma = s.settings.customPoint = false;
+    rig.board.Publish(s);
+    EXPECT_TRUE(rig.Type(vk::kComma));
+    rig.Run();
+    EXPECT_FALSE(rig.Type(vk::kComma, true));
+    EXPECT_TRUE(rig.Type('A'));          // "4" on its way
+    EXPECT_TRUE(rig.Type(vk::kPeriod));  // behind it
+    rig.Run();
+    rig.Type('A', true);
+    rig.Type(vk::kPeriod, true);
+    rig.Run();
+    EXPECT_EQ(rig.platform.received, "v188 ^188 u+0034 v190 ^65 ^190");
+    EXPECT_EQ(rig.Output().Pending(), 0u);
+    s.settings.customComma = true;
+    s.settings.commaText = ";";
+    rig.board.Publish(s);
+    rig.platform.received.clear();
+    rig.Press(vk::kComma);
+    rig.Run();
+    EXPECT_EQ(rig.platform.received, "u+003B ^188");
+}
+
 TEST_P(KeyPipelineTest, IdleKeysPassAtOnceAndOutputWaitsForTheMessageLoop) {
     PipelineRig rig(GetParam());
     rig.Press('1');  // passes: nothing queued, nothing sent

@@ -105,6 +105,34 @@ TEST(Activation, TrayTipSaysPausedOnlyWhileActiveInAListedProgram) {
     EXPECT_EQ(TrayTipFor(1, false), 48);
     EXPECT_EQ(TrayTipFor(0, true), 49);  // switched off says so, wherever the focus is
     EXPECT_EQ(TrayTipFor(0, false), 49);
+    // A window of higher integrity in front: the hook sees no keys there, the tip says why.
+    EXPECT_EQ(TrayTipFor(1, false, true), 213);
+    EXPECT_EQ(TrayTipFor(1, true, true), 213);
+    EXPECT_EQ(TrayTipFor(0, true, true), 49);
+}
+
+TEST(OutOfHooksReach, OnlyAKnownHigherLevelIsOutOfReach) {
+    constexpr std::uint32_t low = 0x1000, medium = 0x2000, mediumPlus = 0x2100, high = 0x3000,
+                            system = 0x4000;
+    struct Case {
+        std::optional<std::uint32_t> own, front;
+        bool out;
+    } cases[] = {
+        {medium, high, true},
+        {medium, system, true},
+        {medium, mediumPlus, true},
+        {low, medium, true},
+        {medium, medium, false},
+        {high, high, false},
+        {high, medium, false},
+        {high, system, true},
+        {medium, std::nullopt, false},
+        {std::nullopt, high, false},
+        {std::nullopt, std::nullopt, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(OutOfHooksReach(c.own, c.front), c.out)
+            << c.own.value_or(0) << " " << c.front.value_or(0);
     EXPECT_EQ(ToggledState(2), 0) << "grayed counts as checked";
 }
 
