@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "access_keys.h"
 #include "keyboard_hook.h"
 #include "main_window.h"
 #include "main_window_layout.h"
@@ -40,6 +41,13 @@ std::wstring WindowText(HWND h) {
     wchar_t buffer[512] = {};
     GetWindowTextW(h, buffer, 512);
     return buffer;
+}
+
+// A caption as shown, its access key's mark taken off; the mark must be there.
+std::wstring Caption(HWND h) {
+    const std::wstring marked = WindowText(h);
+    EXPECT_NE(AccessKeyOf(Narrow(marked)), 0) << Narrow(marked) << " has no access key";
+    return Widen(WithoutAccessKey(Narrow(marked)));
 }
 
 class MainWindowTest : public ::testing::Test {
@@ -123,7 +131,7 @@ TEST_F(SharedWindowTest, FirstStartShowsTheDesignStateCentredWithTheHookInstalle
     // Glyph buttons carry their tooltip as their name for screen readers.
     EXPECT_EQ(WindowText(Ctl(ControlId::lblCerrar)), Message(22));
     EXPECT_EQ(WindowText(Ctl(ControlId::chkOn)), Message(24));
-    EXPECT_EQ(WindowText(Ctl(ControlId::opt3)), Message(4));
+    EXPECT_EQ(Caption(Ctl(ControlId::opt3)), Message(4));
     // Centred on the screen (within rounding).
     RECT r;
     GetWindowRect(window_, &r);
@@ -227,8 +235,8 @@ TEST_F(SharedWindowTest, AnotherLanguageRelabelsTheWindowAtOnce) {
     Open();
     StringCatalog::SetLanguage(6);  // Spanish
     ApplyMainWindowTexts();
-    EXPECT_EQ(WindowText(Ctl(ControlId::opt3)), Message(4));
-    EXPECT_EQ(WindowText(Ctl(ControlId::chkComa)), Message(8));
+    EXPECT_EQ(Caption(Ctl(ControlId::opt3)), Message(4));
+    EXPECT_EQ(Caption(Ctl(ControlId::chkComa)), Message(8));
     EXPECT_EQ(WindowText(Ctl(ControlId::lblAyuda)), Message(23));
     EXPECT_EQ(WindowText(Ctl(ControlId::lblOk)), Message(19));
     EXPECT_NE(Message(4), Widen(StringCatalog::LoadMessageOf(kEnglish, 4)));
