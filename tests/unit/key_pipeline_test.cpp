@@ -798,6 +798,26 @@ std::size_t CountOf(const std::string& text, const std::string& part) {
     return n;
 }
 
+// Keys retyped in one window and then in another: Backspaces in the second take back only what
+// was typed there; the next one is an ordinary Backspace.
+TEST_P(KeyPipelineTest, TheTakeBackChainStartsAfreshInAnotherWindow) {
+    PipelineRig rig(GetParam(), TransformMode::Haxor);
+    KeyboardSnapshot s = *rig.board.Read();
+    s.backspaceTakesBack = true;
+    rig.board.Publish(std::move(s));
+    rig.Press('M');  // |\/| in the first window
+    rig.Run();
+    rig.platform.where.focus = 2;
+    rig.Press('A');  // 4 in the second
+    rig.Run();
+    EXPECT_TRUE(rig.Type(vk::kBack));
+    rig.Type(vk::kBack, true);
+    rig.Run();
+    EXPECT_FALSE(rig.Type(vk::kBack)) << "took back the first window's key in the second";
+    rig.Type(vk::kBack, true);
+    rig.Run();
+}
+
 // One Backspace takes back a whole retyped key, key by key, when the user wants it; anything that
 // may have moved the caret or changed the text since breaks the chain, and the Backspace is then
 // an ordinary one (it reaches the application as typed).
