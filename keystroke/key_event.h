@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "hot_keys.h"
+
 namespace vx {
 
 // A copy of the platform's KBDLLHOOKSTRUCT. The handler reads vkCode and flags only.
@@ -72,6 +74,8 @@ struct TransformSettings {
     bool repeatVowels = false;
     std::string vowelCount = "2";  // the text of the count box, read as a number
     bool rot13Capitals = false;
+    // The keys that switch, type the stored text or the clipboard, and move between modes.
+    HotKeys hotKeys;
 };
 
 // Replacement texts of the Personal mode, entry 0 for A up to entry 25 for Z.

@@ -29,25 +29,37 @@ bool AnyModifierDown(KeyHost& host) {
 // failure while sending leaves the key consumed.
 void Decide(const KeyEvent& e, const TransformSettings& s, KeyHost& host, HandlerState& state,
             bool& consumed) {
-    if (e.flags != 0) return;  // releases, injected keys, Alt-held and extended keys pass
-    if (e.vkCode == vk::kF8) {
+    // The hot keys are the stored combinations; a key alone matches only with no modifier held
+    // (the on/off key alone also with Shift, Ctrl or Win, as F8 always did).
+    const HotKeyAction hot = HotKeyOf(e, s, host);
+    if (hot == HotKeyAction::OnOff) {
         host.ToggleActivation();
-        return;  // the application receives F8 as well
+        return;  // the application receives the key as well
+    }
+    if (hot == HotKeyAction::NextMode || hot == HotKeyAction::PreviousMode) {
+        consumed = true;
+        host.StepMode(hot == HotKeyAction::NextMode ? 1 : -1);
+        return;
     }
     if (!s.active) return;
-    if (AnyModifierDown(host)) return;
-    if (e.vkCode == vk::kF12) {
+    if (hot == HotKeyAction::AutoText) {
         SendLiteral(host, host.ReadAutoText());
-        return;  // the application receives F12 as well
+        return;  // the application receives the key as well
     }
-    // A password box gets the keys as they are typed: a changed password locks its owner out.
-    // Pause keeps its meaning (the user asks for the clipboard), in every mode.
-    if (host.FocusInPasswordBox()) {
-        if (e.vkCode != vk::kPause) return;
+    // The clipboard key keeps its meaning in a password box too (the user asks for the
+    // clipboard), in every mode. A combination with modifiers is typed at once; a key alone
+    // (Pause) keeps its place among the keys: in Binary and Hexadecimal it types its code.
+    const bool clipboard = hot == HotKeyAction::Clipboard;
+    if (clipboard &&
+        (s.hotKeys[HotKeyRole::Clipboard].modifiers != 0 || host.FocusInPasswordBox())) {
         consumed = true;
         TypeClipboardInCapitals(host);
         return;
     }
+    if (e.flags != 0) return;  // releases, injected, Alt-held and extended keys pass
+    if (!clipboard && AnyModifierDown(host)) return;
+    // A password box gets the keys as they are typed: a changed password locks its owner out.
+    if (!clipboard && host.FocusInPasswordBox()) return;
 
     // Mode stage.
     const int letter = LetterIndex(e.vkCode);
@@ -101,6 +113,11 @@ void Decide(const KeyEvent& e, const TransformSettings& s, KeyHost& host, Handle
         }
         return;
     }
+    if (clipboard) {
+        consumed = true;
+        TypeClipboardInCapitals(host);
+        return;
+    }
     switch (e.vkCode) {
         case vk::kPeriod:
             consumed = true;
@@ -116,10 +133,6 @@ void Decide(const KeyEvent& e, const TransformSettings& s, KeyHost& host, Handle
             else
                 host.SendKeySequence(",");
             return;
-        case vk::kPause:
-            consumed = true;
-            host.SendClipboardUpper();
-            return;
         case vk::kSpace:
             consumed = true;
             host.SendKeySequence(SpaceOutput(s.mode, s.spaceToUnderscore));
@@ -130,6 +143,35 @@ void Decide(const KeyEvent& e, const TransformSettings& s, KeyHost& host, Handle
 }
 
 }  // namespace
+
+std::uint32_t HeldModifiers(const KeyEvent& e, KeyHost& host) {
+    std::uint32_t held = (e.flags & kFlagAltDown) ? kHotAlt : 0;
+    if (host.IsModifierDown(vk::kShift)) held |= kHotShift;
+    if (host.IsModifierDown(vk::kControl)) held |= kHotCtrl;
+    if (host.IsModifierDown(vk::kLWin) || host.IsModifierDown(vk::kRWin)) held |= kHotWin;
+    return held;
+}
+
+HotKeyAction HotKeyOf(const KeyEvent& e, const TransformSettings& s, KeyHost& host) {
+    if ((e.flags & (kFlagUp | kFlagInjected | kFlagLowerIlInjected)) != 0)
+        return HotKeyAction::None;
+    // A key reported extended is another key than one that is not, unless it is always extended
+    // (the arrows, Insert, Delete...).
+    if ((e.flags & kFlagExtended) != 0 && !IsExtendedVk(e.vkCode)) return HotKeyAction::None;
+    // The modifiers are asked only when a stored key could need them: no key of the four, or the
+    // on/off key alone (only Alt counts there), costs no question.
+    bool ask = false, any = false;
+    for (int i = 0; i < kHotKeyRoles; ++i) {
+        const HotKey& k = s.hotKeys.keys[static_cast<std::size_t>(i)];
+        if (k.vk != e.vkCode || k.vk == 0) continue;
+        any = true;
+        if (k.modifiers != 0 || static_cast<HotKeyRole>(i) != HotKeyRole::OnOff) ask = true;
+    }
+    if (!any) return HotKeyAction::None;
+    const std::uint32_t held =
+        ask ? HeldModifiers(e, host) : ((e.flags & kFlagAltDown) ? kHotAlt : 0);
+    return MatchHotKey(s.hotKeys, e.vkCode, held);
+}
 
 void KeyHost::SendClipboardUpper() {
     SendLiteral(*this, ToUpper(ReadClipboardText()));

@@ -34,6 +34,8 @@ class KeyHost {
     // Pause: the clipboard's text in capitals, typed literally after everything queued so far.
     // This reads the clipboard now; a host that types later may read it when its turn comes.
     virtual void SendClipboardUpper();
+    // The next-mode hot key: one mode on (+1) or back (-1); the windows follow.
+    virtual void StepMode(int step) { static_cast<void>(step); }
     // A plain Backspace in Binary or Hexadecimal: how many characters the code just before the
     // caret has, taken off what the host knows was typed; nothing when no code of ours stands
     // there for sure (a click, a caret move, another window since). Hosts that cannot know say
@@ -57,6 +59,12 @@ struct HandlerState {
 };
 
 HandlerState& ProcessHandlerState() noexcept;
+
+// Shift, Ctrl, Alt and Win as held at `event` (kHot* bits): Alt from the event's flag, the
+// others from the host.
+std::uint32_t HeldModifiers(const KeyEvent& event, KeyHost& host);
+// Which of the stored hot keys a press is (None for a release or an injected key).
+HotKeyAction HotKeyOf(const KeyEvent& event, const TransformSettings& settings, KeyHost& host);
 
 // True when the event is consumed (the hook swallows it). Never throws: a failure is reported to
 // host.ReportError and the consumed mark is returned as it stood when the failure happened.

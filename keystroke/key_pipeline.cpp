@@ -112,13 +112,21 @@ bool KeyPipeline::PassesUntouched(const KeyEvent& event) noexcept {
         }
     } catch (...) {
     }
-    if (event.vkCode == vk::kF8 && (event.flags & kFlagUp) == 0 && !event.systemKey) {
+    if (IsOnOffPress(event)) {
         try {
             ToggleActivation();
         } catch (...) {
         }
     }
     return true;
+}
+
+// The stored on/off key pressed, where the key handler is not asked (the program's own windows,
+// a key come too late): it still switches. Alt comes from the system key as it is seen here.
+bool KeyPipeline::IsOnOffPress(const KeyEvent& event) {
+    KeyEvent seen = event;
+    if (event.systemKey) seen.flags |= kFlagAltDown;
+    return HotKeyOf(seen, board_.Read()->settings, *this) == HotKeyAction::OnOff;
 }
 
 // The key handler's decision for one real key. A key the handler lets pass while output is
@@ -147,7 +155,7 @@ bool KeyPipeline::Process(const KeyEvent& event, bool swallowed) noexcept {
         // Typing anything for it would type it twice. F8 still switches.
         if (!swallowed && IsLate(event, start)) {
             ++lateKeys_;
-            if (event.vkCode == vk::kF8 && event.flags == 0) ToggleActivation();
+            if (IsOnOffPress(event)) ToggleActivation();
             return false;
         }
         output_.ExpireLost();
@@ -451,6 +459,11 @@ std::string KeyPipeline::ReadAutoText() {
 
 // F8 flips the state here and now; the windows follow. Switching off also stops a long text still
 // being typed (Pause): nothing more of it is typed.
+// The mode belongs to the main window: it selects the next one and publishes it.
+void KeyPipeline::StepMode(int step) {
+    client_.ModeStepped(step);
+}
+
 void KeyPipeline::ToggleActivation() {
     takeBack_.Break();
     const bool active = board_.Toggle();

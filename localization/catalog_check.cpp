@@ -178,42 +178,13 @@ std::string SpellInNumericalCode(std::string_view text) {
     return out;
 }
 
-ParsedFile ParseMessageFile(std::string_view text) {
-    ParsedFile parsed;
-    std::array<bool, kMessageCount> seen{};
-    int lineNumber = 0;
-    while (!text.empty()) {
-        ++lineNumber;
-        const auto eol = text.find('\n');
-        std::string_view line = text.substr(0, eol);
-        text = eol == std::string_view::npos ? std::string_view{} : text.substr(eol + 1);
-        if (lineNumber == 1 && line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
-        const std::string where = "line " + std::to_string(lineNumber) + ": ";
-        const auto tab = line.find('\t');
-        int number = -1;
-        const char* end = line.data() + (tab == std::string_view::npos ? 0 : tab);
-        const auto [ptr, ec] = std::from_chars(line.data(), end, number);
-        if (tab == std::string_view::npos || tab == 0 || ec != std::errc() || ptr != end) {
-            parsed.problems.push_back(where + "not of the form NUMBER<TAB>text");
-        } else if (number < 0 || number >= kMessageCount) {
-            parsed.problems.push_back(where + "message number " + std::to_string(number) +
-                                      " outside 0.." + std::to_string(kMessageCount - 1));
-        } else if (seen[number]) {
-            parsed.problems.push_back(where + "message " + std::to_string(number) +
-                                      " given a second time");
-        } else {
-            seen[number] = true;
-            parsed.messages.push_back({number, line.substr(tab + 1)});
-        }
-    }
-    return parsed;
-}
-
 bool MessageExpected(int index, int number) noexcept {
     if (number < 0 || number >= kMessageCount || index < 0 || index >= kLanguageCount) return false;
     if (number == 132 || number == 133) return false;  // never shown, never given
-    if (index == 0 && number == 0) return false;       // Afrikaans has no own name
-    if (index == 25 && number == 148) return false;    // Tagalog has no personal-mode help
+    if (number > 166 && number < 200) return false;    // not given yet
+    if (number > 213) return false;
+    if (index == 0 && number == 0) return false;     // Afrikaans has no own name
+    if (index == 25 && number == 148) return false;  // Tagalog has no personal-mode help
     return true;
 }
 

@@ -10,7 +10,8 @@
 
 namespace vx::catalog {
 
-inline constexpr int kMessageCount = 167;  // numbers 0..166 in every language
+// The numbers a message may have; those given are 0..166 and 200..213 (MessageExpected).
+inline constexpr int kMessageCount = 300;
 
 struct MessageLine {
     int number;
@@ -23,7 +24,7 @@ struct ParsedFile {
 };
 
 // Splits a message file into "NUMBER<TAB>text" lines. A line that does not have that form, a
-// number outside 0..166 and a number given twice (the later line) become problems.
+// number outside 0..299 and a number given twice (the later line) become problems.
 ParsedFile ParseMessageFile(std::string_view text);
 
 // Whether the table must hold message `number` of language `index`.

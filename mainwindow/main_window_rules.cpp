@@ -50,9 +50,16 @@ ActivationDisplay ActivationDisplayFor(int onState) noexcept {
     return {"I", IDI_GLYPH_OFF, 25, 27, 49, IDI_INACTIVE};
 }
 
-int TrayTipFor(int onState, bool pausedInFocusedProgram) noexcept {
+int TrayTipFor(int onState, bool pausedInFocusedProgram, bool outOfReach) noexcept {
+    // Out of reach comes first: there the program cannot retype even if it would.
+    if (onState != 0 && outOfReach) return 213;
     if (onState != 0 && pausedInFocusedProgram) return 165;
     return ActivationDisplayFor(onState).trayTip;
+}
+
+bool OutOfHooksReach(std::optional<std::uint32_t> ownLevel,
+                     std::optional<std::uint32_t> frontLevel) noexcept {
+    return ownLevel && frontLevel && *frontLevel > *ownLevel;
 }
 
 int ToggledState(int onState) noexcept {
@@ -148,6 +155,11 @@ const std::array<MenuItemDef, 20>& TrayMenuTable() noexcept {
     return kTrayMenu;
 }
 
+int SteppedMode(int mode, int step) noexcept {
+    if (mode < 1 || mode > kModeCount) mode = 3;
+    return (mode - 1 + (step < 0 ? kModeCount - 1 : 1)) % kModeCount + 1;
+}
+
 MenuId MethodItemForMode(int mode) noexcept {
     for (const MenuItemDef& item : kTrayMenu)
         if (item.inMethodSubmenu && item.mode == mode) return item.id;
@@ -221,6 +233,16 @@ constexpr std::array<TextStep, 46> kTextSteps{{
 
 const std::array<TextStep, 46>& MainWindowTextSteps() noexcept {
     return kTextSteps;
+}
+
+ModeName ModeNameOf(int mode) noexcept {
+    const MenuId id = MethodItemForMode(mode);
+    for (const MenuItemDef& item : kTrayMenu)
+        if (item.id == id && !item.fixedCaption.empty()) return {item.fixedCaption, 0};
+    for (const TextStep& step : kTextSteps)
+        if (step.target.kind == TextTarget::Kind::Menu && step.target.menu == id)
+            return {{}, step.message};
+    return {{}, 0};
 }
 
 int StepMessage(const TextStep& step, int onState) noexcept {
@@ -315,6 +337,11 @@ void RunMainWindowLoad(SettingsStore& store, MainWindowLoadSink& window,
     // (FollowMovedProgram), so a failed refresh is tried again at the next start.
     if (stored.Number("StartWin") == 1 && stored.Text("Patch", programFolder) != programFolder)
         window.RefreshRunRegistration();
+
+    // The hot keys and the notification: the keyboard reads them itself (a bad value leaves it
+    // on the defaults); a bad one is named here with the others.
+    static_cast<void>(stored.ReadKeys());
+    static_cast<void>(stored.Number("Notify"));
 
     // Leaving password boxes alone is a safety: only a stored 0 turns it off.
     window.InstallHook(stored.Number("GuardPasswords") != 0);

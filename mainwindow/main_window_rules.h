@@ -53,9 +53,29 @@ struct ActivationDisplay {
 ActivationDisplay ActivationDisplayFor(int onState) noexcept;
 // The tray's tip: while active but the focused program is one never retyped, it says that the
 // program is paused there (message 165); otherwise the activation's own tip.
-int TrayTipFor(int onState, bool pausedInFocusedProgram) noexcept;
+int TrayTipFor(int onState, bool pausedInFocusedProgram, bool outOfReach = false) noexcept;
+
+// ---- Windows out of the hook's reach ----------------------------------------------------------
+
+// Windows keeps a hook of lower integrity away from the windows of processes of higher integrity
+// (User Interface Privilege Isolation): while one has the focus the program sees no keys. The
+// levels are the mandatory label's RID (SECURITY_MANDATORY_*: low 0x1000, medium 0x2000, high
+// 0x3000, system 0x4000). A level that could not be read (nullopt) proves nothing: the tip stays
+// quiet rather than say something that may be false.
+bool OutOfHooksReach(std::optional<std::uint32_t> ownLevel,
+                     std::optional<std::uint32_t> frontLevel) noexcept;
 // The state ToggleActivation gives: unchecked from any checked state, checked from unchecked.
 int ToggledState(int onState) noexcept;
+// The next-mode hot key: the mode `step` (+1 or -1) away from `mode`, round from 11 to 1 and back;
+// from no mode selected (0) the default's (3) neighbour.
+int SteppedMode(int mode, int step) noexcept;
+// The mode's name as the tray menu shows it: a caption that reads the same in every language, or
+// the message that gives it.
+struct ModeName {
+    std::string_view fixed;
+    int message = 0;
+};
+ModeName ModeNameOf(int mode) noexcept;
 
 // ---- Close requests, minimize, hide -----------------------------------------------------------
 

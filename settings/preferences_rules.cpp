@@ -81,6 +81,12 @@ PreferencesValues ReadPreferences(TolerantReader& stored) {
         if (key.form.state) v.*key.form.state = stored.Number(key.name) != 0 ? 1 : 0;
         if (key.form.text) v.*key.form.text = stored.Text(key.name);
     }
+    // The hot keys are checked as the keyboard reads them: a bad one is named, and the boxes
+    // show the four defaults, as the keyboard uses them.
+    const HotKeys keys = stored.ReadKeys();
+    std::string* boxes[] = {&v.hotOnOff, &v.hotText, &v.hotClipboard, &v.hotNext};
+    for (int i = 0; i < kHotKeyRoles; ++i)
+        *boxes[i] = std::to_string(HotKeyCode(keys.keys[static_cast<std::size_t>(i)]));
     return v;
 }
 
@@ -100,6 +106,47 @@ PreferencesValues PreferencesOf(const PreferencesForm& form) {
         if (key.form.text) v.*key.form.text = form.Text(*key.control);
     }
     return v;
+}
+
+void ShowDefaultPreferences(PreferencesForm& form) {
+    // Every control's default is its key's default, read from the key table.
+    PreferencesValues v;
+    for (const SettingKey& key : SettingKeys()) {
+        if (key.form.state) v.*key.form.state = key.defaultText == "0" ? 0 : 1;
+        if (key.form.text) v.*key.form.text = std::string(key.defaultText);
+    }
+    ShowPreferences(v, form);
+}
+
+HotKeys HotKeysOf(const PreferencesValues& values) {
+    const std::string* texts[] = {&values.hotOnOff, &values.hotText, &values.hotClipboard,
+                                  &values.hotNext};
+    HotKeys keys;
+    for (int i = 0; i < kHotKeyRoles; ++i) {
+        long long code = 0;
+        try {
+            code = ToWholeNumber("", *texts[i]);
+        } catch (const AppError&) {
+        }
+        keys.keys[static_cast<std::size_t>(i)] = HotKeyFromCode(code);
+    }
+    return keys;
+}
+
+HotKeyEntry EnterHotKey(const PreferencesValues& shown, HotKeyRole role, HotKey pressed) {
+    const HotKeys keys = HotKeysOf(shown);
+    if ((pressed.vk == 0x08 || pressed.vk == 0x2E) && pressed.modifiers == 0) return {{}, 0};
+    switch (CheckHotKey(keys, role, pressed)) {
+        case HotKeyRefusal::None:
+            return {pressed, 0};
+        case HotKeyRefusal::OrdinaryTyping:
+            return {keys[role], 205};
+        case HotKeyRefusal::Taken:
+            return {keys[role], 206};
+        case HotKeyRefusal::System:
+            return {keys[role], 207};
+    }
+    return {keys[role], 0};
 }
 
 // ---- Start with Windows -----------------------------------------------------------------------
@@ -222,7 +269,7 @@ namespace {
 using C = PrefControl;
 using P = PrefProperty;
 
-constexpr std::array<PrefTextStep, 25> kTextSteps{{
+constexpr std::array<PrefTextStep, 37> kTextSteps{{
     {C::Window, P::Caption, 50},
     {C::chkWin, P::Caption, 51},
     {C::chkMini, P::Caption, 52},
@@ -248,11 +295,23 @@ constexpr std::array<PrefTextStep, 25> kTextSteps{{
     {C::chkBackspace, P::Tooltip, 160},
     {C::txtProgramsTitle, P::Tooltip, 161},
     {C::txtPrograms, P::Tooltip, 161},
+    {C::lblHotOnOff, P::Caption, 200},
+    {C::lblHotText, P::Caption, 201},
+    {C::lblHotClipboard, P::Caption, 202},
+    {C::lblHotNext, P::Caption, 203},
+    {C::chkNotify, P::Caption, 209},
+    {C::cmdDefaults, P::Caption, 211},
+    {C::hotOnOff, P::Tooltip, 208},
+    {C::hotText, P::Tooltip, 208},
+    {C::hotClipboard, P::Tooltip, 208},
+    {C::hotNext, P::Tooltip, 208},
+    {C::chkNotify, P::Tooltip, 210},
+    {C::cmdDefaults, P::Tooltip, 212},
 }};
 
 // chkOcultar has no help text of its own: pointing at it shows the general hint. The programs
 // list is explained over its heading too.
-constexpr std::array<PrefHoverRow, 9> kHover{{
+constexpr std::array<PrefHoverRow, 15> kHover{{
     {C::chkWin, 68},
     {C::chkMini, 69},
     {C::chkCie, 70},
@@ -262,14 +321,20 @@ constexpr std::array<PrefHoverRow, 9> kHover{{
     {C::chkBackspace, 163},
     {C::txtProgramsTitle, 164},
     {C::txtPrograms, 164},
+    {C::hotOnOff, 208},
+    {C::hotText, 208},
+    {C::hotClipboard, 208},
+    {C::hotNext, 208},
+    {C::chkNotify, 210},
+    {C::cmdDefaults, 212},
 }};
 }  // namespace
 
-const std::array<PrefTextStep, 25>& PreferencesTextSteps() noexcept {
+const std::array<PrefTextStep, 37>& PreferencesTextSteps() noexcept {
     return kTextSteps;
 }
 
-const std::array<PrefHoverRow, 9>& PreferencesHoverTable() noexcept {
+const std::array<PrefHoverRow, 15>& PreferencesHoverTable() noexcept {
     return kHover;
 }
 

@@ -60,6 +60,20 @@ class PreferencesForm {
 void ShowPreferences(const PreferencesValues& values, PreferencesForm& form);
 // The values as the bound controls hold them (a checked box is 1).
 PreferencesValues PreferencesOf(const PreferencesForm& form);
+// "Restore defaults": every bound control shows its key's default (the user then saves or
+// closes without saving).
+void ShowDefaultPreferences(PreferencesForm& form);
+
+// A combination pressed in a hot key box (`role`), the boxes holding `shown`: the key the box
+// then holds (unchanged when refused) and the refusal's message (0: taken). Backspace or Delete
+// alone empties the box.
+struct HotKeyEntry {
+    HotKey key;
+    int refusal = 0;  // message 205 (typing), 206 (taken), 207 (the system's)
+};
+HotKeyEntry EnterHotKey(const PreferencesValues& shown, HotKeyRole role, HotKey pressed);
+// The four hot keys as the preferences' values hold them.
+HotKeys HotKeysOf(const PreferencesValues& values);
 
 // ---- Start with Windows -----------------------------------------------------------------------
 
@@ -115,14 +129,14 @@ struct PrefTextStep {
     PrefProperty property;
     int message;
 };
-// ApplyPreferencesTexts: the 25 steps in order.
-const std::array<PrefTextStep, 25>& PreferencesTextSteps() noexcept;
+// ApplyPreferencesTexts: the 37 steps in order.
+const std::array<PrefTextStep, 37>& PreferencesTextSteps() noexcept;
 
 struct PrefHoverRow {
     PrefControl control;
     int message;
 };
-const std::array<PrefHoverRow, 9>& PreferencesHoverTable() noexcept;
+const std::array<PrefHoverRow, 15>& PreferencesHoverTable() noexcept;
 inline constexpr int kPreferencesGeneralHint = 73;
 // The help for the control under the pointer: its row's message, else the general hint.
 int PreferencesHoverMessage(std::optional<PrefControl> under) noexcept;

@@ -34,7 +34,14 @@ constexpr SettingKey PrefsText(std::string_view name, std::string_view def,
     return {name, K::Text, def, 0, 0, S::Preferences, {}, {nullptr, text}, control};
 }
 
-constexpr std::array<SettingKey, 22> kKeys{{
+// A hot key: its number as a text (ReadHotKeys converts and checks it), shown by name in its
+// box.
+constexpr SettingKey PrefsHotKey(std::string_view name, std::string_view def,
+                                 std::string Prefs::*text, PrefControl control) {
+    return PrefsText(name, def, text, control);
+}
+
+constexpr std::array<SettingKey, 27> kKeys{{
     // Written as the Run registration turned out; the box asks for it.
     PrefsBox("StartWin", "0", &Prefs::startWin, C::chkWin, S::Registration),
     // The main window's load takes the program's folder for a missing Patch.
@@ -59,6 +66,13 @@ constexpr std::array<SettingKey, 22> kKeys{{
     PrefsBox("TypeAsKeys", "0", &Prefs::typeAsKeys, C::chkKeys),
     PrefsBox("OneBackspace", "0", &Prefs::oneBackspace, C::chkBackspace),
     PrefsText("NoRetypePrograms", "", &Prefs::noRetypePrograms, C::txtPrograms),
+    // The keys that switch, type the stored text, the clipboard, and step through the modes.
+    PrefsHotKey("HotKeyOnOff", "119", &Prefs::hotOnOff, C::hotOnOff),
+    PrefsHotKey("HotKeyText", "123", &Prefs::hotText, C::hotText),
+    PrefsHotKey("HotKeyClipboard", "19", &Prefs::hotClipboard, C::hotClipboard),
+    PrefsHotKey("HotKeyNextMode", "0", &Prefs::hotNext, C::hotNext),
+    // A tray notification when a key switches the program or its mode.
+    PrefsBox("Notify", "0", &Prefs::notify, C::chkNotify),
     {"Language", K::Number, "-1", -kAny - 1, kAny},  // written by the language window only
     {"GuardPasswords", K::Flag, "1"},                // written by no window: the user's own edit
 }};
@@ -85,7 +99,7 @@ long long InRange(std::string_view key, std::string_view text, long long min, lo
 
 }  // namespace
 
-const std::array<SettingKey, 22>& SettingKeys() noexcept {
+const std::array<SettingKey, 27>& SettingKeys() noexcept {
     return kKeys;
 }
 
@@ -184,7 +198,39 @@ KeyboardPreferences ReadKeyboardPreferences(SettingsStore& store,
     keep([&] { read.typeAsKeys = ReadSettingNumber(store, "TypeAsKeys") != 0; });
     keep([&] { read.oneBackspace = ReadSettingNumber(store, "OneBackspace") != 0; });
     keep([&] { read.noRetypePrograms = ReadSettingText(store, "NoRetypePrograms"); });
+    keep([&] { read.hotKeys = ReadHotKeys(store); });
+    keep([&] { read.notify = ReadSettingNumber(store, "Notify") != 0; });
     return read;
+}
+
+namespace {
+
+HotKey ReadHotKey(SettingsStore& store, std::string_view name) {
+    const std::string text = ReadSettingText(store, name);
+    const long long code = ToWholeNumber(name, text);
+    if (!IsHotKeyCode(code)) throw Mismatch(name, text, "a key's number (see the README)");
+    return HotKeyFromCode(code);
+}
+
+AppError Refused(const HotKeys& keys, HotKeyRole role) {
+    return Mismatch(kHotKeySettings[static_cast<std::size_t>(role)],
+                    std::to_string(HotKeyCode(keys[role])),
+                    "a key of its own that no typing or other key uses");
+}
+
+}  // namespace
+
+HotKeys ReadHotKeys(SettingsStore& store) {
+    HotKeys keys;
+    for (int i = 0; i < kHotKeyRoles; ++i)
+        keys.keys[static_cast<std::size_t>(i)] =
+            ReadHotKey(store, kHotKeySettings[static_cast<std::size_t>(i)]);
+    // Two roles on one combination, or one the rules refuse: the stored keys are not used.
+    for (int i = 0; i < kHotKeyRoles; ++i)
+        if (CheckHotKey(keys, static_cast<HotKeyRole>(i), keys.keys[static_cast<std::size_t>(i)]) !=
+            HotKeyRefusal::None)
+            throw Refused(keys, static_cast<HotKeyRole>(i));
+    return keys;
 }
 
 long long TolerantReader::Number(std::string_view key) {
@@ -194,6 +240,31 @@ long long TolerantReader::Number(std::string_view key) {
         Keep(e);
         return ToWholeNumber(key, DefaultOf(key));
     }
+}
+
+// Each key on its own: a bad one is named and takes its default; one the rules refuse beside the
+// others is named and takes its default too, or no key when that is taken, so that the others
+// keep theirs.
+HotKeys TolerantReader::ReadKeys() {
+    HotKeys keys;
+    for (int i = 0; i < kHotKeyRoles; ++i) {
+        try {
+            keys.keys[static_cast<std::size_t>(i)] =
+                ReadHotKey(store_, kHotKeySettings[static_cast<std::size_t>(i)]);
+        } catch (const AppError& e) {
+            Keep(e);
+        }
+    }
+    // Of two roles on one combination, the later one (in the preferences' order) is the bad one.
+    for (int i = kHotKeyRoles - 1; i >= 0; --i) {
+        const auto role = static_cast<HotKeyRole>(i);
+        if (CheckHotKey(keys, role, keys[role]) != HotKeyRefusal::None) {
+            Keep(Refused(keys, role));
+            keys[role] = HotKeys{}[role];
+            if (CheckHotKey(keys, role, keys[role]) != HotKeyRefusal::None) keys[role] = {};
+        }
+    }
+    return keys;
 }
 
 std::string TolerantReader::Text(std::string_view key) {

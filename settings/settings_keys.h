@@ -54,6 +54,12 @@ struct PreferencesValues {
     int oneBackspace = 0;          // chkBackspace
     std::string f12;               // txtF12
     std::string noRetypePrograms;  // txtPrograms
+    // The hot keys as their stored numbers (HotKeyCode): the boxes show them by name.
+    std::string hotOnOff = "119";     // hotOnOff: F8
+    std::string hotText = "123";      // hotText: F12
+    std::string hotClipboard = "19";  // hotClipboard: Pause
+    std::string hotNext = "0";        // hotNext: none
+    int notify = 0;                   // chkNotify
 };
 
 // frmPreferencias' controls (the window itself first); their order is the form's tab order.
@@ -70,6 +76,16 @@ enum class PrefControl {
     txtF12,
     txtProgramsTitle,
     txtPrograms,
+    lblHotOnOff,
+    hotOnOff,
+    lblHotText,
+    hotText,
+    lblHotClipboard,
+    hotClipboard,
+    lblHotNext,
+    hotNext,
+    chkNotify,
+    cmdDefaults,
     lblGuardar,
     lblLang,
     lblCerrar,
@@ -105,11 +121,11 @@ struct SettingKey {
     std::optional<PrefControl> control{};    // and the control that field belongs to
 };
 
-// Every key of section "Settings" except Personal0..Personal25: the twenty the preferences save
-// writes, in its order, then Language (written by the language window) and GuardPasswords
+// Every key of section "Settings" except Personal0..Personal25: the twenty-five the preferences
+// save writes, in its order, then Language (written by the language window) and GuardPasswords
 // (written by no window). The main window's load, the preferences window and the save read their
 // keys, defaults, conversions and fields here.
-const std::array<SettingKey, 22>& SettingKeys() noexcept;
+const std::array<SettingKey, 27>& SettingKeys() noexcept;
 // The row of `name` (throws AppError(kErrUnexpected) for a name the table does not have).
 const SettingKey& SettingKeyOf(std::string_view name);
 
@@ -133,6 +149,8 @@ class TolerantReader {
     std::string Text(std::string_view key);  // ReadSettingText, else the key's default
     // A key outside the table (Personal0..25), with its default.
     std::string Text(std::string_view key, std::string_view defaultText);
+    // ReadHotKeys, else the four defaults.
+    HotKeys ReadKeys();
     const std::vector<AppError>& Faults() const noexcept { return faults_; }
     // One AppError for every fault so far (the first one's number, each fault on a line of its
     // own), thrown for the event's guard to show in one box; nothing when every value was good.
@@ -173,6 +191,8 @@ struct KeyboardPreferences {
     bool typeAsKeys = false;       // TypeAsKeys
     bool oneBackspace = false;     // OneBackspace
     std::string noRetypePrograms;  // NoRetypePrograms, as the user wrote it
+    HotKeys hotKeys;               // HotKeyOnOff, HotKeyText, HotKeyClipboard, HotKeyNextMode
+    bool notify = false;           // Notify
     bool operator==(const KeyboardPreferences&) const = default;
 };
 // Each of them read anew. A flag is on unless its stored number is 0, as the preferences window
@@ -181,6 +201,13 @@ struct KeyboardPreferences {
 // be read is also kept as its fault.
 KeyboardPreferences ReadKeyboardPreferences(SettingsStore& store,
                                             const KeyboardPreferences& current);
+// The hot keys' stored keys, in HotKeyRole's order.
+inline constexpr std::array<std::string_view, kHotKeyRoles> kHotKeySettings{
+    "HotKeyOnOff", "HotKeyText", "HotKeyClipboard", "HotKeyNextMode"};
+// A stored hot key: its number (HotKeyCode). A number that is no key, or one the rules refuse
+// (CheckHotKey against the others), throws AppError(kErrTypeMismatch) naming the key.
+HotKeys ReadHotKeys(SettingsStore& store);
+
 // Personal0..Personal25, each defaulting to kPersonalPlaceholder.
 PersonalAlphabet ReadPersonalAlphabet(SettingsStore& store);
 void WritePersonalAlphabet(SettingsStore& store, const PersonalAlphabet& alphabet);

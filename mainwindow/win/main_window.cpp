@@ -9,9 +9,13 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app_error.h"
 #include "error_box.h"
+#include "hot_key_names.h"
+#include "process_integrity.h"
+#include "string_catalog.h"
 #include "main_window_impl.h"
 #include "modal_loops.h"
 #include "modal_window.h"
@@ -165,16 +169,32 @@ void MainWindow::ApplyKeyboardToggle(bool active) {
     ApplyActivationCaptions();
     ShowStateIcon();
     RefreshTrayIcon();
+    NotifyKeyChange();
+}
+
+void MainWindow::ModeStepped(int step) noexcept {
+    PostMessageW(hwnd_, kStepModeLater, step > 0 ? 1 : 0, 0);
+}
+
+// Only while another program is in front: in Vexaglyph's own windows the change shows already.
+// The shell shows one notification of the icon at a time; a new one replaces the last.
+void MainWindow::NotifyKeyChange() {
+    if (!stored_.notify || !tray_.Shown()) return;
+    DWORD pid = 0;
+    GetWindowThreadProcessId(GetForegroundWindow(), &pid);
+    if (pid == GetCurrentProcessId()) return;
+    tray_.Inform(L"Vexaglyph", TrayTipText());
 }
 
 void MainWindow::InstallHook(bool guardPasswords) {
+    ownLevel_ = ProcessIntegrityLevel(GetCurrentProcessId());
     RefreshStoredPreferences();
     KeyboardSettings().SetActive(OnState() != 0);
     PublishKeyboardSettings();
     keyboard_.Install(*this, guardPasswords);
     // Without the watch every program is retyped, as before the list existed.
     if (!foreground_.Watching() && foreground_.Start(hwnd_, kForegroundChanged))
-        foreground_.SetNeeded(!noRetype_.empty());
+        foreground_.SetNeeded(true);  // also for a window out of the hook's reach
 }
 
 // The stored preferences the keyboard follows are read here, on the windows' thread, never by
@@ -186,7 +206,16 @@ void MainWindow::RefreshStoredPreferences() noexcept {
         const bool listChanged = read.noRetypePrograms != stored_.noRetypePrograms;
         if (listChanged) noRetype_ = ParseProgramList(read.noRetypePrograms);
         stored_ = read;
-        foreground_.SetNeeded(!noRetype_.empty());
+        // The window's texts name the keys as stored.
+        const std::array<std::string, 3> names = HotKeyNames(stored_.hotKeys);
+        if (names != keyNames_) {
+            keyNames_ = names;
+            if (created_) {
+                ApplyMainWindowTexts();
+                ApplyActivationCaptions();
+            }
+        }
+        foreground_.SetNeeded(true);  // also for a window out of the hook's reach
         // The program in front may be in the new list, or no more.
         if (listChanged) ForegroundChanged();
     } catch (...) {
@@ -202,6 +231,7 @@ void MainWindow::PublishKeyboardSettings() noexcept {
         snapshot.personal = personal_;
         snapshot.autoText = stored_.autoText;
         snapshot.typeAsKeys = stored_.typeAsKeys;
+        snapshot.settings.hotKeys = stored_.hotKeys;
         snapshot.backspaceTakesBack = stored_.oneBackspace;
         // A stored F12 text that cannot be read is F12's fault: told when F12 is pressed, and
         // nothing typed.
@@ -218,7 +248,19 @@ void MainWindow::PublishKeyboardSettings() noexcept {
 void MainWindow::ForegroundChanged() {
     ForegroundMovedTo(GetForegroundWindow());
     // With nothing listed, no program needs to be known.
-    foregroundProgram_ = noRetype_.empty() ? std::string() : ProgramOfWindow(GetForegroundWindow());
+    const HWND front = GetForegroundWindow();
+    foregroundProgram_ = noRetype_.empty() ? std::string() : ProgramOfWindow(front);
+    // A window of higher integrity takes the keys out of the hook's reach: the tip says so.
+    const bool out = OutOfHooksReach(ownLevel_, WindowIntegrityLevel(front));
+    if (out != outOfReach_) {
+        outOfReach_ = out;
+        if (tray_.Shown()) {
+            try {
+                RefreshTrayIcon();
+            } catch (...) {
+            }
+        }
+    }
     ApplyNoRetype();
 }
 
@@ -254,15 +296,29 @@ void MainWindow::SetOn(int state) {
 
 void MainWindow::ApplyActivationCaptions() {
     const ActivationDisplay show = ActivationDisplayFor(OnState());
-    menu_.SetCaption(MenuId::mnuActi, CatalogText(show.menuCaption));
-    SetTooltip(ControlId::chkOn, CatalogText(show.toggleTooltip));
+    // The menu names the on/off key beside the item, as menus name their shortcuts.
+    const std::wstring key = Widen(keyNames_[0]);
+    menu_.SetCaption(MenuId::mnuActi,
+                     CatalogText(show.menuCaption) + (key.empty() ? L"" : L"\t" + key));
+    SetTooltip(ControlId::chkOn, KeyText(show.toggleTooltip));
+}
+
+std::wstring MainWindow::KeyText(int message) const {
+    return Widen(NameHotKeysIn(StringCatalog::LoadMessage(message), keyNames_));
+}
+
+// The tip's own words, then the mode: "Vexaglyph - Active - ROT13".
+std::wstring MainWindow::TrayTipText() {
+    const int tip = TrayTipFor(OnState(), pausedHere_, outOfReach_);
+    const ModeName mode = ModeNameOf(SavedModeNumber(ReadPanel()));
+    const std::wstring name = mode.message ? CatalogText(mode.message) : Widen(mode.fixed);
+    return CatalogText(tip) + L" - " + name;
 }
 
 void MainWindow::RefreshTrayIcon() {
     const std::size_t which = OnState() != 0 ? 0 : 1;
     // Active, but not in the program in front: the tip says why nothing is retyped there.
-    const int tip = TrayTipFor(OnState(), pausedHere_);
-    tray_.Show(hwnd_, trayIcons_[which].Get(), CatalogText(tip));
+    tray_.Show(hwnd_, trayIcons_[which].Get(), TrayTipText());
 }
 
 void MainWindow::PostError(int number, const std::string& description) noexcept {
@@ -289,14 +345,35 @@ bool MainWindow::DialogKeys(MSG& msg) {
     return IsDialogMessageW(hwnd_, &msg) != FALSE;
 }
 
+namespace {
+
+BOOL CALLBACK NoteShownWindow(HWND window, LPARAM windows) {
+    if (IsWindowVisible(window) && GetWindowTextLengthW(window) > 0)
+        reinterpret_cast<std::vector<HWND>*>(windows)->push_back(window);
+    return TRUE;
+}
+
+// The executables of the top-level windows shown now (with a title: a person can name them).
+std::vector<std::string> OpenWindowPrograms() {
+    std::vector<HWND> windows;
+    EnumWindows(NoteShownWindow, reinterpret_cast<LPARAM>(&windows));
+    std::vector<std::string> programs;
+    for (HWND w : windows)
+        if (std::string path = ProgramOfWindow(w); !path.empty())
+            programs.push_back(std::move(path));
+    return programs;
+}
+
+}  // namespace
+
 void MainWindow::OpenSecondary(void (*opener)(const SecondaryWindowContext&)) {
-    opener(SecondaryWindowContext{instance_, hwnd_, publishingStore_, personal_,
-                                  [this] { return ReadPanel(); },
-                                  [this] {
-                                      ApplyMainWindowTexts();
-                                      ApplyPreferencesTexts();
-                                  },
-                                  [this] { OpenSecondary(OpenLanguageWindow); }});
+    opener(SecondaryWindowContext{
+        instance_, hwnd_, publishingStore_, personal_, [this] { return ReadPanel(); },
+        [this] {
+            ApplyMainWindowTexts();
+            ApplyPreferencesTexts();
+        },
+        [this] { OpenSecondary(OpenLanguageWindow); }, [] { return OpenWindowPrograms(); }});
     // A save there may have changed the stored preferences or the personal alphabet.
     RefreshStoredPreferences();
     PublishKeyboardSettings();
@@ -461,6 +538,12 @@ LRESULT MainWindow::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         case kForegroundChanged:
             ForegroundChanged();
+            return 0;
+        case kStepModeLater:
+            Guarded(hwnd_, [&] {
+                SelectModeNow(SteppedMode(SavedModeNumber(ReadPanel()), wp == 1 ? 1 : -1));
+                NotifyKeyChange();
+            });
             return 0;
         case WM_DESTROY:
             Unload();

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@ inline constexpr UINT kShowPostedError = WM_APP + 3;       // an error raised in
 inline constexpr UINT kFocusToggle = WM_APP + 4;           // the spinner passes the focus on
 inline constexpr UINT kUpdateHoverTimer = WM_APP + 6;      // shown, hidden or resized
 inline constexpr UINT kForegroundChanged = WM_APP + 7;     // another window came to the front
+inline constexpr UINT kStepModeLater = WM_APP + 20;        // the next-mode key, wParam 1 forward
 static_assert(kCloseLaterMessage == WM_APP + 5);
 inline constexpr UINT_PTR kHoverTimer = 1;  // tmrMouse
 
@@ -59,6 +61,7 @@ class MainWindow final : public WindowBase,
 
     // KeyboardClient (called on the keyboard thread: they only post)
     void ActivationToggled(bool active) noexcept override;
+    void ModeStepped(int step) noexcept override;
     void PostError(int number, const std::string& description) noexcept override;
 
   private:
@@ -142,6 +145,12 @@ class MainWindow final : public WindowBase,
     };
 
     void RefreshStoredPreferences() noexcept;
+    // A hot key pressed in another program switched or changed the mode: the tray says so when
+    // the user asked for it.
+    void NotifyKeyChange();
+    // A text of the window with F8, F12 and Pause replaced by the stored keys' names.
+    std::wstring KeyText(int message) const;
+    std::wstring TrayTipText();
     void ApplyKeyboardToggle(bool active);
     // The program in front decides whether the keyboard passes every key as typed.
     void ForegroundChanged();
@@ -150,10 +159,13 @@ class MainWindow final : public WindowBase,
     SettingsStore& store_;
     PersonalAlphabet& personal_;
     PublishingStore publishingStore_{*this};
-    KeyboardPreferences stored_;         // as last read from the store
-    std::vector<std::string> noRetype_;  // stored_.noRetypePrograms parsed
-    std::string foregroundProgram_;      // the executable of the window in front
-    bool pausedHere_ = false;            // that program is in noRetype_
+    KeyboardPreferences stored_;             // as last read from the store
+    std::vector<std::string> noRetype_;      // stored_.noRetypePrograms parsed
+    std::string foregroundProgram_;          // the executable of the window in front
+    bool pausedHere_ = false;                // that program is in noRetype_
+    std::optional<std::uint32_t> ownLevel_;  // this process's integrity level
+    bool outOfReach_ = false;                // the window in front is of a higher one
+    std::array<std::string, 3> keyNames_{"F8", "F12", "Pause"};  // the stored hot keys' names
     ForegroundWatcher foreground_;
     WindowLifecycle lifecycle_;
     KeyboardHost keyboard_;

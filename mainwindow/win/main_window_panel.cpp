@@ -60,6 +60,8 @@ void MainWindow::SelectModeNow(int n) {
     EnableWindow(Ctl(ControlId::chkEspacio), s.espacioEnabled);
     menu_.CheckMode(s.mode);
     PublishKeyboardSettings();
+    // The tip names the mode.
+    if (tray_.Shown()) RefreshTrayIcon();
 }
 
 int MainWindow::SpinnerCount() const {

@@ -261,7 +261,7 @@ void MainWindow::SetTooltip(ControlId id, const std::wstring& text) {
 void MainWindow::ApplyMainWindowTexts() {
     const int on = OnState();
     for (const TextStep& step : MainWindowTextSteps()) {
-        const std::wstring text = CatalogText(StepMessage(step, on)) + Widen(step.suffix);
+        const std::wstring text = KeyText(StepMessage(step, on)) + Widen(step.suffix);
         switch (step.target.kind) {
             case TextTarget::Kind::Window:
                 SetWindowTextW(hwnd_, text.c_str());
@@ -303,7 +303,8 @@ void MainWindow::UpdateHoverHelp() {
             control = row.control;
             break;
         }
-    SetLabelText(Ctl(ControlId::lblAyuda), StringCatalog::LoadMessage(HoverHelpMessage(control)));
+    SetLabelText(Ctl(ControlId::lblAyuda),
+                 NameHotKeysIn(StringCatalog::LoadMessage(HoverHelpMessage(control)), keyNames_));
 }
 
 }  // namespace vx::win

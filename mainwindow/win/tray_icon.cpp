@@ -44,13 +44,25 @@ void TrayIcon::Remove() noexcept {
     shown_ = false;
 }
 
-void TrayIcon::Notify(const std::wstring& title, const std::wstring& text) const noexcept {
-    NOTIFYICONDATAW info = data_;
+namespace {
+void Balloon(const NOTIFYICONDATAW& data, const std::wstring& title, const std::wstring& text,
+             DWORD flags) noexcept {
+    NOTIFYICONDATAW info = data;
     info.uFlags = NIF_INFO;
     CopyText(info.szInfo, text);
     CopyText(info.szInfoTitle, title);
-    info.dwInfoFlags = NIIF_ERROR;
+    info.dwInfoFlags = flags;
     Shell_NotifyIconW(NIM_MODIFY, &info);
+}
+}  // namespace
+
+void TrayIcon::Notify(const std::wstring& title, const std::wstring& text) const noexcept {
+    Balloon(data_, title, text, NIIF_ERROR);
+}
+
+// Quiet: no sound for a change the user made with a key.
+void TrayIcon::Inform(const std::wstring& title, const std::wstring& text) const noexcept {
+    Balloon(data_, title, text, NIIF_INFO | NIIF_NOSOUND);
 }
 
 void TrayIcon::HoldTip(bool held) noexcept {

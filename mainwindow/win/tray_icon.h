@@ -31,6 +31,8 @@ class TrayIcon {
     void ForgetShown() noexcept { shown_ = false; }
     // An error notice from the icon: title and text as the error box has them, no focus taken.
     void Notify(const std::wstring& title, const std::wstring& text) const noexcept;
+    // A word from the icon (no error): the state or the mode changed.
+    void Inform(const std::wstring& title, const std::wstring& text) const noexcept;
     // While the icon's menu is open its tip stays away: the pointer rests on the icon, and the
     // tip would cover the menu's last item.
     void HoldTip(bool held) noexcept;

@@ -1,8 +1,10 @@
 // frmPreferencias: the program-wide preferences and the program's only save, which stores them
 // together with the main window's current choices.
 #include <string>
+#include <vector>
 
 #include "form_window.h"
+#include "hot_key_names.h"
 #include "modal_loops.h"
 #include "modal_window.h"
 #include "preferences_rules.h"
@@ -81,6 +83,26 @@ constexpr FormControl GlyphRow(PrefControl c, std::string_view name, int left,
     return row;
 }
 
+// The keys, in a column of their own to the right: each box under its label, then the
+// notification's box and Restore defaults.
+constexpr int kKeysLeft = 3720;
+constexpr int kKeyLabelHeight = 450;
+constexpr int kKeyRowHeight = kKeyLabelHeight + kTextRowHeight + 90;
+constexpr FormControl KeyLabelRow(PrefControl c, std::string_view name, int row) {
+    return Row(c, name, FormKind::Label,
+               {kKeysLeft, 120 + row * kKeyRowHeight, 3360, kKeyLabelHeight}, kCheckFont);
+}
+constexpr FormControl KeyBoxRow(PrefControl c, std::string_view name, int row) {
+    FormControl box =
+        Row(c, name, FormKind::TextBox,
+            {kKeysLeft, 120 + row * kKeyRowHeight + kKeyLabelHeight, 3360, kTextRowHeight},
+            kNarrowFont);
+    box.border = true;
+    return box;
+}
+constexpr int kNotifyTop = 120 + 4 * kKeyRowHeight + 60;
+constexpr int kDefaultsTop = kNotifyTop + kTallCheckHeight + 120;
+
 constexpr FormControl kControls[] = {
     CheckBoxRow(PrefControl::chkWin, "chkWin", kChecksTop),
     CheckBoxRow(PrefControl::chkMini, "chkMini", kChecksTop + kCheckHeight),
@@ -94,6 +116,18 @@ constexpr FormControl kControls[] = {
     HeadingRow(PrefControl::txtProgramsTitle, "txtProgramsTitle", kProgramsTitleTop),
     TextBoxRow(PrefControl::txtPrograms, "txtPrograms", kProgramsTop,
                static_cast<int>(kProgramListLimit)),
+    KeyLabelRow(PrefControl::lblHotOnOff, "lblHotOnOff", 0),
+    KeyBoxRow(PrefControl::hotOnOff, "hotOnOff", 0),
+    KeyLabelRow(PrefControl::lblHotText, "lblHotText", 1),
+    KeyBoxRow(PrefControl::hotText, "hotText", 1),
+    KeyLabelRow(PrefControl::lblHotClipboard, "lblHotClipboard", 2),
+    KeyBoxRow(PrefControl::hotClipboard, "hotClipboard", 2),
+    KeyLabelRow(PrefControl::lblHotNext, "lblHotNext", 3),
+    KeyBoxRow(PrefControl::hotNext, "hotNext", 3),
+    Row(PrefControl::chkNotify, "chkNotify", FormKind::CheckBox,
+        {kKeysLeft + 60, kNotifyTop, 3300, kTallCheckHeight}, kCheckFont),
+    Row(PrefControl::cmdDefaults, "cmdDefaults", FormKind::Button,
+        {kKeysLeft + 600, kDefaultsTop, 2160, 480}, kCheckFont),
     GlyphRow(PrefControl::lblGuardar, "lblGuardar", 420, "<", kSaveGlyph, SymbolFont::Wingdings,
              IDI_GLYPH_SAVE),
     GlyphRow(PrefControl::lblLang, "lblLang", 1380, "_", kLanguageGlyph, SymbolFont::Webdings,
@@ -108,7 +142,25 @@ constexpr RectTwips kFraOpc[] = {{120, kHelpTop, 3360, kHelpHeight}};
 constexpr UINT_PTR kTmrMouse = 1;
 
 constexpr FormLook kLook{
-    L"VexaglyphPreferencias", 3600, kClientHeight, kControls, kShaBotones, kFraOpc};
+    L"VexaglyphPreferencias", 7200, kClientHeight, kControls, kShaBotones, kFraOpc};
+
+// The hot key boxes in HotKeyRole's order.
+constexpr PrefControl kHotBoxes[kHotKeyRoles] = {PrefControl::hotOnOff, PrefControl::hotText,
+                                                 PrefControl::hotClipboard, PrefControl::hotNext};
+std::optional<HotKeyRole> RoleOfBox(PrefControl c) {
+    for (int i = 0; i < kHotKeyRoles; ++i)
+        if (kHotBoxes[i] == c) return static_cast<HotKeyRole>(i);
+    return std::nullopt;
+}
+// The modifiers held now, as the window's own key messages see them.
+std::uint32_t HeldNow() {
+    std::uint32_t held = 0;
+    if (GetKeyState(VK_SHIFT) < 0) held |= kHotShift;
+    if (GetKeyState(VK_CONTROL) < 0) held |= kHotCtrl;
+    if (GetKeyState(VK_MENU) < 0) held |= kHotAlt;
+    if (GetKeyState(VK_LWIN) < 0 || GetKeyState(VK_RWIN) < 0) held |= kHotWin;
+    return held;
+}
 
 class PreferencesWindow final : public FormWindow, private PreferencesForm {
   public:
@@ -132,6 +184,7 @@ class PreferencesWindow final : public FormWindow, private PreferencesForm {
             else
                 SetText(step.control, text);
         }
+        ShowHotKeys();  // "None" in the new language
         ApplyAccessKeys();
     }
 
@@ -153,9 +206,55 @@ class PreferencesWindow final : public FormWindow, private PreferencesForm {
     void SetChecked(PrefControl c, bool checked) override {
         FormWindow::SetChecked(Id(c), checked);
     }
-    std::string Text(PrefControl c) const override { return FormWindow::Text(Id(c)); }
+    // A hot key box holds its key; the form's value is the key's stored number.
+    std::string Text(PrefControl c) const override {
+        if (const auto role = RoleOfBox(c)) return std::to_string(HotKeyCode(hot_[*role]));
+        return FormWindow::Text(Id(c));
+    }
     void SetText(PrefControl c, const std::string& text) override {
+        if (const auto role = RoleOfBox(c)) {
+            PreferencesValues one;
+            one.hotOnOff = text;
+            hot_[*role] = HotKeysOf(one)[HotKeyRole::OnOff];
+            ShowHotKeys();
+            return;
+        }
         FormWindow::SetText(Id(c), text);
+    }
+
+    // Each box names its key as the layout does, or says it has none.
+    void ShowHotKeys() {
+        for (int i = 0; i < kHotKeyRoles; ++i) {
+            const HotKey key = hot_[static_cast<HotKeyRole>(i)];
+            FormWindow::SetText(Id(kHotBoxes[i]),
+                                key.vk ? HotKeyDisplayName(key) : StringCatalog::LoadMessage(204));
+        }
+    }
+
+    // A key pressed in a hot key box becomes its key, or a box says why it cannot. Tab and
+    // Shift+Tab move on; a modifier alone waits for its key.
+    bool OnKey(UINT vk, int focusedId) override {
+        if (focusedId < 0) return false;
+        const auto role = RoleOfBox(static_cast<PrefControl>(focusedId + 1));
+        if (!role) return false;
+        const std::uint32_t held = HeldNow();
+        if (vk == VK_TAB && (held & ~kHotShift) == 0) return false;
+        if (IsModifierKey(vk)) return true;
+        PreferencesValues shown;
+        shown.hotOnOff = std::to_string(HotKeyCode(hot_[HotKeyRole::OnOff]));
+        shown.hotText = std::to_string(HotKeyCode(hot_[HotKeyRole::AutoText]));
+        shown.hotClipboard = std::to_string(HotKeyCode(hot_[HotKeyRole::Clipboard]));
+        shown.hotNext = std::to_string(HotKeyCode(hot_[HotKeyRole::NextMode]));
+        const HotKey pressed{vk, held};
+        const HotKeyEntry entry = EnterHotKey(shown, *role, pressed);
+        hot_[*role] = entry.key;
+        ShowHotKeys();
+        if (entry.refusal != 0)
+            ShowMessageBox(hwnd_,
+                           Widen(HotKeyDisplayName(pressed) + "\n\n" +
+                                 StringCatalog::LoadMessage(entry.refusal)),
+                           L"Vexaglyph", MB_OK | MB_ICONWARNING);
+        return true;
     }
 
     void OnClick(int id) override {
@@ -165,6 +264,8 @@ class PreferencesWindow final : public FormWindow, private PreferencesForm {
             context_.openLanguage();
         else if (id == Id(PrefControl::lblCerrar))
             Close();
+        else if (id == Id(PrefControl::cmdDefaults))
+            ShowDefaultPreferences(*this);
     }
 
     // The one save. A failing write has been reported by the guard when it throws; the window
@@ -204,6 +305,43 @@ class PreferencesWindow final : public FormWindow, private PreferencesForm {
         SetLabelText(Ctl(Id(PrefControl::lblAyuda)), help);
     }
 
+    // F4 (or Alt+Down, as in a combo box) in the programs box: a pick-list of the programs with
+    // windows open now; the one chosen is added at the list's end.
+    bool OnKey(UINT vk, int focusedId) override {
+        if (focusedId != Id(PrefControl::txtPrograms)) return false;
+        if (vk != VK_F4 && !(vk == VK_DOWN && GetKeyState(VK_MENU) < 0)) return false;
+        PickProgram();
+        return true;
+    }
+
+    void PickProgram() {
+        const HWND box = Ctl(Id(PrefControl::txtPrograms));
+        const std::string list = Text(PrefControl::txtPrograms);
+        const std::vector<std::string> names = PickablePrograms(
+            context_.openPrograms ? context_.openPrograms() : std::vector<std::string>(), list,
+            ExecutablePath());
+        if (names.empty()) {
+            MessageBeep(MB_OK);
+            return;
+        }
+        const OwnedMenu menu(CreatePopupMenu());
+        for (std::size_t i = 0; i < names.size(); ++i)
+            AppendMenuW(menu.Get(), MF_STRING, i + 1, Widen(names[i]).c_str());
+        RECT r;
+        GetWindowRect(box, &r);
+        // The menu runs a loop of its own, counted as every nested loop is.
+        EnterModalLoop();
+        const UINT chosen = static_cast<UINT>(TrackPopupMenu(
+            menu.Get(), TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN | TPM_LEFTBUTTON, r.left,
+            r.bottom, 0, hwnd_, nullptr));
+        LeaveModalLoop();
+        if (chosen == 0 || chosen > names.size() || !IsOpen()) return;
+        SetText(PrefControl::txtPrograms, WithProgramAdded(list, names[chosen - 1]));
+        SetFocus(box);
+        const int end = GetWindowTextLengthW(box);
+        SendMessageW(box, EM_SETSEL, static_cast<WPARAM>(end), static_cast<LPARAM>(end));
+    }
+
     // The F12 box shows its default text whole.
     std::string_view FitSample(int id) const override {
         return id == Id(PrefControl::txtF12) ? std::string_view(kDefaultAutoText)
@@ -211,15 +349,19 @@ class PreferencesWindow final : public FormWindow, private PreferencesForm {
     }
 
     // The F12 text is typed through the key-sequence notation; the programs are file names.
+    // A hot key box takes keys, never typed or pasted text.
     bool AcceptsChar(int id, char32_t c) override {
+        if (RoleOfBox(static_cast<PrefControl>(id + 1))) return false;
         return id == Id(PrefControl::txtPrograms) ? IsProgramListChar(c) : IsAutoTextChar(c);
     }
     std::u32string FilterPaste(int id, std::u32string_view text, std::size_t room) override {
+        if (RoleOfBox(static_cast<PrefControl>(id + 1))) return {};
         return id == Id(PrefControl::txtPrograms) ? FilterProgramListPaste(text, room)
                                                   : FilterAutoTextPaste(text, room);
     }
 
     SecondaryWindowContext context_;
+    HotKeys hot_;         // what the hot key boxes hold
     bool shown_ = false;  // the stored values are in the controls: a Save writes what was shown
 };
 

@@ -89,7 +89,7 @@ TEST(AccessKeys, EveryLabelledControlHasAKeyUniqueInItsWindowInEveryLanguage) {
         std::vector<std::string> (*captions)();
         std::size_t count;
     } windows[] = {{"main", MainWindowCaptions, 16},
-                   {"preferences", PreferencesCaptions, 9},
+                   {"preferences", PreferencesCaptions, 15},
                    {"language", LanguageCaptions, 26},
                    {"personal", PersonalCaptions, 26}};
     const int before = StringCatalog::CurrentLanguage();

@@ -40,6 +40,8 @@ class FakeHost : public KeyHost {
     std::string ReadClipboardText() override { return clipboard; }
     std::string ReadAutoText() override { return autoText; }
     void ToggleActivation() override { ++toggles; }
+    std::vector<int> modeSteps;  // every StepMode
+    void StepMode(int step) override { modeSteps.push_back(step); }
     std::string ToUpper(std::string_view text) override { return UpperCaseSimple(text); }
     const PersonalAlphabet& Personal() override { return personal; }
     bool FocusInPasswordBox() override {

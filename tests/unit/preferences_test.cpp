@@ -133,16 +133,21 @@ TEST(PreferencesLoad, ABadValueShowsItsDefaultIsNamedOnceAndTheOthersShowAsStore
         const char* stored;  // nullptr: the store cannot read it at all
     };
     const Row rows[] = {
-        {"StartWin", "yes"},    {"StartMinimized", "zz"}, {"NoClose", ""},
-        {"AskClose", "1.5"},    {"HideWin", "0x1"},       {"TypeAsKeys", "abc"},
-        {"OneBackspace", "7x"}, {"F12", nullptr},         {"NoRetypePrograms", nullptr},
+        {"StartWin", "yes"},        {"StartMinimized", "zz"}, {"NoClose", ""},
+        {"AskClose", "1.5"},        {"HideWin", "0x1"},       {"TypeAsKeys", "abc"},
+        {"OneBackspace", "7x"},     {"F12", nullptr},         {"NoRetypePrograms", nullptr},
+        {"HotKeyOnOff", "65"},      {"HotKeyText", nullptr},  {"HotKeyNextMode", "x"},
+        {"HotKeyClipboard", "122"},  // F11, the text's key
+        {"Notify", "2x"},
     };
     for (const Row& r : rows) {
         RecordingStore store;
         store.memory.values = {
-            {"StartWin", "1"},   {"StartMinimized", "1"}, {"NoClose", "1"},
-            {"AskClose", "0"},   {"HideWin", "1"},        {"F12", "see you"},
-            {"TypeAsKeys", "1"}, {"OneBackspace", "1"},   {"NoRetypePrograms", "game.exe"}};
+            {"StartWin", "1"},         {"StartMinimized", "1"}, {"NoClose", "1"},
+            {"AskClose", "0"},         {"HideWin", "1"},        {"F12", "see you"},
+            {"TypeAsKeys", "1"},       {"OneBackspace", "1"},   {"NoRetypePrograms", "game.exe"},
+            {"HotKeyOnOff", "120"},    {"HotKeyText", "122"},   {"HotKeyClipboard", "1093"},
+            {"HotKeyNextMode", "589"}, {"Notify", "1"}};
         if (r.stored)
             store.memory.values[r.key] = r.stored;
         else
@@ -210,10 +215,11 @@ class FakeRun final : public RunRegistration {
 };
 
 const std::vector<std::string> kSaveOrder = {
-    "StartWin", "Patch",     "Favorite",       "Comma",        "TextComma",
-    "Point",    "TextPoint", "Espace",         "Vowels",       "CantVowels",
-    "Caps",     "On",        "StartMinimized", "NoClose",      "AskClose",
-    "HideWin",  "F12",       "TypeAsKeys",     "OneBackspace", "NoRetypePrograms"};
+    "StartWin",    "Patch",      "Favorite",        "Comma",          "TextComma",
+    "Point",       "TextPoint",  "Espace",          "Vowels",         "CantVowels",
+    "Caps",        "On",         "StartMinimized",  "NoClose",        "AskClose",
+    "HideWin",     "F12",        "TypeAsKeys",      "OneBackspace",   "NoRetypePrograms",
+    "HotKeyOnOff", "HotKeyText", "HotKeyClipboard", "HotKeyNextMode", "Notify"};
 
 TEST(PreferencesSave, WritesEveryKeyInOrderButLanguage) {
     RecordingStore store;
@@ -249,7 +255,10 @@ TEST(PreferencesSave, WritesEveryKeyInOrderButLanguage) {
                                              "1",    "0",
                                              "0",    "0",
                                              "hi",   "0",
-                                             "1",    "game.exe; C:\\x\\cmd.exe"};
+                                             "1",    "game.exe; C:\\x\\cmd.exe",
+                                             "119",  "123",
+                                             "19",   "0",
+                                             "0"};
     for (std::size_t i = 0; i < kSaveOrder.size(); ++i)
         EXPECT_EQ(store[kSaveOrder[i]], values[i]) << kSaveOrder[i];
     EXPECT_EQ(store["Language"], "7");
@@ -343,6 +352,11 @@ TEST(PreferencesForm, EveryInputControlShowsExactlyOneKeyAndNothingElseShowsAny)
         {PrefControl::chkKeys, "TypeAsKeys"},
         {PrefControl::chkBackspace, "OneBackspace"},
         {PrefControl::txtPrograms, "NoRetypePrograms"},
+        {PrefControl::hotOnOff, "HotKeyOnOff"},
+        {PrefControl::hotText, "HotKeyText"},
+        {PrefControl::hotClipboard, "HotKeyClipboard"},
+        {PrefControl::hotNext, "HotKeyNextMode"},
+        {PrefControl::chkNotify, "Notify"},
     };
     for (int i = 0; i < static_cast<int>(PrefControl::Count); ++i) {
         const auto control = static_cast<PrefControl>(i);
@@ -369,8 +383,11 @@ TEST(PreferencesForm, EveryInputControlShowsExactlyOneKeyAndNothingElseShowsAny)
             texts.push_back(k.form.text);
         }
         if (k.control) {
-            EXPECT_EQ(k.form.text != nullptr,
-                      *k.control == PrefControl::txtF12 || *k.control == PrefControl::txtPrograms);
+            EXPECT_EQ(
+                k.form.text != nullptr,
+                *k.control == PrefControl::txtF12 || *k.control == PrefControl::txtPrograms ||
+                    *k.control == PrefControl::hotOnOff || *k.control == PrefControl::hotText ||
+                    *k.control == PrefControl::hotClipboard || *k.control == PrefControl::hotNext);
         }
     }
     EXPECT_EQ(states.size() + texts.size(), expected.size());
@@ -391,16 +408,31 @@ TEST(PreferencesSave, WritesEveryKeyTheTableSavesInItsOrder) {
 // come back unchanged from the save.
 TEST(PreferencesSave, LoadedValuesComeBackUnchangedFromTheSave) {
     const std::map<std::string, std::string, std::less<>> stored = {
-        {"StartWin", "1"},       {"Patch", "C:\\V"},
-        {"Favorite", "9"},       {"Comma", "0"},
-        {"TextComma", "!?"},     {"Point", "2"},
-        {"TextPoint", "@"},      {"Espace", "1"},
-        {"Vowels", "2"},         {"CantVowels", "4"},
-        {"Caps", "1"},           {"On", "0"},
-        {"StartMinimized", "1"}, {"NoClose", "1"},
-        {"AskClose", "0"},       {"HideWin", "1"},
-        {"F12", "see you"},      {"TypeAsKeys", "1"},
-        {"OneBackspace", "1"},   {"NoRetypePrograms", "game.exe; cmd.exe"},
+        {"StartWin", "1"},
+        {"Patch", "C:\\V"},
+        {"Favorite", "9"},
+        {"Comma", "0"},
+        {"TextComma", "!?"},
+        {"Point", "2"},
+        {"TextPoint", "@"},
+        {"Espace", "1"},
+        {"Vowels", "2"},
+        {"CantVowels", "4"},
+        {"Caps", "1"},
+        {"On", "0"},
+        {"StartMinimized", "1"},
+        {"NoClose", "1"},
+        {"AskClose", "0"},
+        {"HideWin", "1"},
+        {"F12", "see you"},
+        {"TypeAsKeys", "1"},
+        {"OneBackspace", "1"},
+        {"NoRetypePrograms", "game.exe; cmd.exe"},
+        {"HotKeyOnOff", "120"},
+        {"HotKeyText", "122"},
+        {"HotKeyClipboard", "1093"},
+        {"HotKeyNextMode", "589"},
+        {"Notify", "1"},
     };
     ASSERT_EQ(stored.size(), kSaveOrder.size());
     for (const SettingKey& k : SettingKeys())
@@ -430,16 +462,31 @@ TEST(PreferencesSave, LoadedValuesComeBackUnchangedFromTheSave) {
 // other value is unchanged, and the bad one holds the default its control showed.
 TEST(PreferencesSave, OneBadValueInAnyKeyChangesOnlyThatKeyWhenSaved) {
     const std::map<std::string, std::string, std::less<>> good = {
-        {"StartWin", "1"},       {"Patch", "C:\\V"},
-        {"Favorite", "9"},       {"Comma", "0"},
-        {"TextComma", "!?"},     {"Point", "2"},
-        {"TextPoint", "@"},      {"Espace", "1"},
-        {"Vowels", "2"},         {"CantVowels", "4"},
-        {"Caps", "1"},           {"On", "0"},
-        {"StartMinimized", "1"}, {"NoClose", "1"},
-        {"AskClose", "0"},       {"HideWin", "1"},
-        {"F12", "see you"},      {"TypeAsKeys", "1"},
-        {"OneBackspace", "1"},   {"NoRetypePrograms", "game.exe; cmd.exe"},
+        {"StartWin", "1"},
+        {"Patch", "C:\\V"},
+        {"Favorite", "9"},
+        {"Comma", "0"},
+        {"TextComma", "!?"},
+        {"Point", "2"},
+        {"TextPoint", "@"},
+        {"Espace", "1"},
+        {"Vowels", "2"},
+        {"CantVowels", "4"},
+        {"Caps", "1"},
+        {"On", "0"},
+        {"StartMinimized", "1"},
+        {"NoClose", "1"},
+        {"AskClose", "0"},
+        {"HideWin", "1"},
+        {"F12", "see you"},
+        {"TypeAsKeys", "1"},
+        {"OneBackspace", "1"},
+        {"NoRetypePrograms", "game.exe; cmd.exe"},
+        {"HotKeyOnOff", "120"},
+        {"HotKeyText", "122"},
+        {"HotKeyClipboard", "1093"},
+        {"HotKeyNextMode", "589"},
+        {"Notify", "1"},
     };
     for (const auto& [badKey, goodValue] : good) {
         if (badKey == "Patch") continue;  // a text the Run registration rewrites on every save
@@ -484,7 +531,7 @@ TEST(RunValueData, QuotesTheWholePath) {
 
 // ---- Language texts and hover help ------------------------------------------------------------
 
-TEST(PreferencesTexts, TwentyFiveStepsCaptionsFirstThenTooltips) {
+TEST(PreferencesTexts, CaptionsFirstThenTooltipsThenTheHotKeys) {
     using C = PrefControl;
     using P = PrefProperty;
     const PrefTextStep expected[] = {
@@ -513,6 +560,18 @@ TEST(PreferencesTexts, TwentyFiveStepsCaptionsFirstThenTooltips) {
         {C::chkBackspace, P::Tooltip, 160},
         {C::txtProgramsTitle, P::Tooltip, 161},
         {C::txtPrograms, P::Tooltip, 161},
+        {C::lblHotOnOff, P::Caption, 200},
+        {C::lblHotText, P::Caption, 201},
+        {C::lblHotClipboard, P::Caption, 202},
+        {C::lblHotNext, P::Caption, 203},
+        {C::chkNotify, P::Caption, 209},
+        {C::cmdDefaults, P::Caption, 211},
+        {C::hotOnOff, P::Tooltip, 208},
+        {C::hotText, P::Tooltip, 208},
+        {C::hotClipboard, P::Tooltip, 208},
+        {C::hotNext, P::Tooltip, 208},
+        {C::chkNotify, P::Tooltip, 210},
+        {C::cmdDefaults, P::Tooltip, 212},
     };
     const auto& steps = PreferencesTextSteps();
     ASSERT_EQ(steps.size(), std::size(expected));
@@ -689,6 +748,31 @@ TEST(ProgramList, ConsoleWindowsMatchByTheirHost) {
     for (const Case& c : cases)
         EXPECT_EQ(ProgramNeverRetyped(ParseProgramList(c.list), c.program), c.never)
             << c.list << " / " << c.program;
+}
+
+// The pick-list offers each program with a window open now once, by its file name, sorted,
+// without this program and those listed already; the one chosen goes at the list's end.
+TEST(ProgramList, ThePickListOffersTheProgramsOpenNow) {
+    const std::vector<std::string> open = {"C:\\windows\\notepad.exe",
+                                           "C:\\Games\\Game.exe",
+                                           "c:\\WINDOWS\\NOTEPAD.EXE",
+                                           "C:\\Tools\\Vexaglyph.exe",
+                                           "C:\\windows\\system32\\cmd.exe",
+                                           "",
+                                           "D:\\apps\\Zeta.exe",
+                                           "C:\\windows\\system32\\conhost.exe"};
+    EXPECT_EQ(PickablePrograms(open, "cmd.exe", "C:\\Tools\\vexaglyph.exe"),
+              (std::vector<std::string>{"conhost.exe", "Game.exe", "notepad.exe", "Zeta.exe"}));
+    EXPECT_TRUE(PickablePrograms({}, "", "x.exe").empty());
+    const struct {
+        const char* list;
+        const char* out;
+    } adds[] = {{"", "game.exe"},
+                {"  ", "game.exe"},
+                {"cmd.exe", "cmd.exe; game.exe"},
+                {"cmd.exe; ", "cmd.exe; game.exe"},
+                {"cmd.exe,", "cmd.exe, game.exe"}};
+    for (const auto& a : adds) EXPECT_EQ(WithProgramAdded(a.list, "game.exe"), a.out) << a.list;
 }
 
 }  // namespace

@@ -60,6 +60,11 @@ TEST(SettingsKeys, TableHoldsEveryKeyOnceInTheSaveOrderWithItsDefault) {
                                       "TypeAsKeys",
                                       "OneBackspace",
                                       "NoRetypePrograms",
+                                      "HotKeyOnOff",
+                                      "HotKeyText",
+                                      "HotKeyClipboard",
+                                      "HotKeyNextMode",
+                                      "Notify",
                                       "Language",
                                       "GuardPasswords"};
     ASSERT_EQ(SettingKeys().size(), std::size(order));

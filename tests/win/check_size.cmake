@@ -1,5 +1,5 @@
 # Checks that the shipped executable, everything inside it, is at most LIMIT bytes.
-#   cmake -DEXE=Vexaglyph.exe -DLIMIT=1048576 -P check_size.cmake
+#   cmake -DEXE=Vexaglyph.exe -DLIMIT=921600 -P check_size.cmake
 cmake_minimum_required(VERSION 3.25)
 if(NOT EXISTS "${EXE}")
     message(FATAL_ERROR "no executable at '${EXE}'")

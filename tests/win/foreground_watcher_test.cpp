@@ -10,6 +10,8 @@
 #include <string>
 
 #include "foreground_watcher.h"
+#include "main_window_rules.h"
+#include "process_integrity.h"
 #include "program_list.h"
 #include "program_list_check.h"
 #include "win_util.h"
@@ -102,6 +104,30 @@ TEST(ForegroundWatcher, AConsoleWindowBelongsToItsHostUnderWine) {
         << "Wine names the shell's window after the shell";
     EXPECT_TRUE(ProgramNeverRetyped(ParseProgramList("cmd.exe; conhost.exe"), program));
     EXPECT_TRUE(ProgramNeverRetyped(ParseProgramList("WindowsTerminal.exe"), program));
+}
+
+}  // namespace
+}  // namespace vx::win
+
+namespace vx::win {
+namespace {
+
+// The query a program of normal rights may make of any process, asked of this one: a level is
+// read, and it is one of the mandatory labels' (untrusted 0 up to protected 0x5000).
+TEST(ProcessIntegrity, TheProgramsOwnLevelIsReadAndNoProcessHasNone) {
+    const std::optional<std::uint32_t> own = ProcessIntegrityLevel(GetCurrentProcessId());
+    ASSERT_TRUE(own.has_value());
+    EXPECT_LE(*own, 0x5000u);
+    EXPECT_EQ(own, ProcessIntegrityLevel(GetCurrentProcessId()));
+    EXPECT_FALSE(ProcessIntegrityLevel(0).has_value());
+    EXPECT_FALSE(WindowIntegrityLevel(nullptr).has_value());
+    // A window of this process has this process's level: never out of reach of itself.
+    const HWND window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 1, 1, nullptr, nullptr,
+                                        GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(WindowIntegrityLevel(window), own);
+    EXPECT_FALSE(OutOfHooksReach(own, WindowIntegrityLevel(window)));
+    DestroyWindow(window);
 }
 
 }  // namespace

@@ -148,12 +148,14 @@ TEST(FormLayout, EveryPreferencesKeyIsShownByAControlOfItsKind) {
         EXPECT_EQ(c.id, static_cast<int>(id)) << key.name;
         EXPECT_EQ(c.kind, key.form.state ? FormKind::CheckBox : FormKind::TextBox) << key.name;
     }
-    EXPECT_EQ(bound, 9);
+    EXPECT_EQ(bound, 14);
     // The rows stand in PrefControl's order, which the texts and the hover help name them by.
     const std::string_view names[] = {
-        "chkWin",      "chkMini",      "chkCie",   "chkAdver",  "chkOcultar",
-        "chkKeys",     "chkBackspace", "txtTitle", "txtF12",    "txtProgramsTitle",
-        "txtPrograms", "lblGuardar",   "lblLang",  "lblCerrar", "lblAyuda"};
+        "chkWin",          "chkMini",      "chkCie",     "chkAdver",   "chkOcultar",
+        "chkKeys",         "chkBackspace", "txtTitle",   "txtF12",     "txtProgramsTitle",
+        "txtPrograms",     "lblHotOnOff",  "hotOnOff",   "lblHotText", "hotText",
+        "lblHotClipboard", "hotClipboard", "lblHotNext", "hotNext",    "chkNotify",
+        "cmdDefaults",     "lblGuardar",   "lblLang",    "lblCerrar",  "lblAyuda"};
     ASSERT_EQ(preferences.controls.size(), std::size(names));
     for (std::size_t i = 0; i < std::size(names); ++i)
         EXPECT_EQ(preferences.controls[i].name, names[i]);

@@ -62,6 +62,9 @@ void FormWindow::OnCreate() {
                 style |= BS_OWNERDRAW | WS_TABSTOP | WS_GROUP;
                 caption.clear();  // the accessible name comes with the tooltip
                 break;
+            case FormKind::Button:
+                style |= BS_PUSHBUTTON | BS_MULTILINE | WS_TABSTOP | WS_GROUP;
+                break;
             case FormKind::Label:  // carries the access key of the box after it
                 cls = L"STATIC";
                 style |= SS_LEFT;
@@ -212,7 +215,8 @@ bool FormWindow::HandleKey(UINT vk, HWND focus) {
     }
     const std::optional<int> id = IdOf(focus);
     if (vk == VK_RETURN && id &&
-        look_.controls[static_cast<std::size_t>(*id)].kind == FormKind::GlyphButton) {
+        (look_.controls[static_cast<std::size_t>(*id)].kind == FormKind::GlyphButton ||
+         look_.controls[static_cast<std::size_t>(*id)].kind == FormKind::Button)) {
         OnClick(*id);
         return true;
     }
@@ -261,7 +265,7 @@ LRESULT FormWindow::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
             const FormKind kind = look_.controls[static_cast<std::size_t>(id)].kind;
             if (HIWORD(wp) == BN_CLICKED &&
                 (kind == FormKind::GlyphButton || kind == FormKind::Option ||
-                 kind == FormKind::CheckBox))
+                 kind == FormKind::CheckBox || kind == FormKind::Button))
                 OnClick(id);
             else if (HIWORD(wp) == EN_SETFOCUS && kind == FormKind::TextBox)
                 OnFocus(id);

@@ -29,13 +29,14 @@ enum class FormKind {
     GlyphButton,  // a symbol-font glyph acting as a button
     Label,        // blue caption
     HelpLabel,    // multi-line blue text inside a frame
+    Button,       // a push button with a caption from the language texts
 };
 
 // The kinds whose caption takes an access key (a label's and a heading's moves to the box after
 // them).
 constexpr bool CarriesAccessKey(FormKind kind) noexcept {
     return kind == FormKind::CheckBox || kind == FormKind::Option || kind == FormKind::Label ||
-           kind == FormKind::Heading;
+           kind == FormKind::Heading || kind == FormKind::Button;
 }
 
 struct FormControl {
