@@ -23,12 +23,16 @@ class HookWatchdog {
     // The hook ran for a key event (real, injected, ours) at `now` (milliseconds, wrapping).
     void HookSawKey(std::uint32_t vk, bool up, std::uint32_t now);
 
+    // The program itself sent this key (raw input reports it too, and a hook before ours may
+    // swallow it before ours sees it): its report tells nothing about our hook.
+    void OursSent(std::uint32_t vk, bool up, std::uint32_t now);
+
     // The system reported a key by the other road. Judge: the caller asks for Judge() kJudgeAfter
     // later. Reinstall: at once (a reinstall failed before; it is tried again with every key).
     Action SystemSawKey(std::uint32_t vk, bool up, std::uint32_t now);
 
     // kJudgeAfter after a Judge answer: Reinstall when a key reported then has still not been
-    // seen by the hook.
+    // seen by the hook, and the hook has not run for any event since it was reported.
     Action Judge(std::uint32_t now);
 
     // The session was unlocked or the machine resumed: the hook may be gone with no key yet.
@@ -49,8 +53,11 @@ class HookWatchdog {
 
     std::vector<Key> hookOnly_;    // seen by the hook, not (yet) reported by the system
     std::vector<Key> systemOnly_;  // reported by the system, not (yet) seen by the hook
+    std::vector<Key> oursSent_;    // sent by the program, not (yet) reported by the system
     bool judging_ = false;
     bool failing_ = false;
+    bool hookRan_ = false;
+    std::uint32_t hookRanAt_ = 0;  // when the hook last ran for any event
 };
 
 }  // namespace vx

@@ -35,7 +35,9 @@ KeyPipeline::KeyPipeline(KeyPlatform& platform, KeyboardClient& client, Settings
       board_(board),
       output_(platform, modifiers_),
       snapshot_(board.Read()),
-      hookTimeoutMs_(hookTimeoutMs) {}
+      hookTimeoutMs_(hookTimeoutMs) {
+    output_.SetHookTimeout(hookTimeoutMs);
+}
 
 void KeyPipeline::WorkBegins() noexcept {
     working_ = true;
@@ -86,13 +88,14 @@ bool KeyPipeline::OnKeyEvent(const KeyEvent& event) noexcept {
 }
 
 // Keys that go to the application as typed, at once, without waiting behind our output: while our
-// records do not come back or the system refuses them (typing anything for the key would lose
-// it), while the focus is in one of our own windows (the user types what they mean there) and
-// while it is in a program the user listed as never retyped.
-// F8 still switches.
+// records do not come back or do not get through every hook, or the system refuses them (typing
+// anything for the key would lose it), while the key has overtaken records of ours (a hook
+// before ours holds or swallowed them: a key passed as typed is never lost), while the focus is in
+// one of our own windows (the user types what they mean there) and while it is in a program the
+// user listed as never retyped. F8 still switches.
 bool KeyPipeline::PassesUntouched(const KeyEvent& event) noexcept {
     const bool ownWindow = platform_.FocusInOwnWindow() || platform_.FocusInExcludedProgram();
-    const bool blocked = output_.Swallowed() || output_.Refusing();
+    const bool blocked = output_.Swallowed() || output_.Refusing() || output_.Doubtful();
     if (!ownWindow && !blocked) {
         swallowedTold_ = false;
         return false;
@@ -156,6 +159,7 @@ bool KeyPipeline::Process(const KeyEvent& event, bool swallowed) noexcept {
             return false;
         }
         output_.ExpireLost();
+        if (!swallowed) output_.NoteRealKey(event.time);
         // A modifier remembered as held that the system shows up was let go where the hook could
         // not see it.
         modifiers_.Reconcile(output_);
@@ -197,7 +201,9 @@ bool KeyPipeline::Process(const KeyEvent& event, bool swallowed) noexcept {
         const bool chained =
             (event.flags & kFlagUp) == 0 && (codeMode || !IsModifierVk(event.vkCode));
         if (chained) takeBack_.BeginKey();
+        deciding_ = &event;
         consumed = HandleKey(seen, settings, *this, ProcessHandlerState());
+        deciding_ = nullptr;
         noteModifier.delivered = !consumed;
         if (chained && keepChain)
             takeBack_.EndKey(consumed, platform_.TakeBackWhere());
@@ -219,6 +225,7 @@ bool KeyPipeline::Process(const KeyEvent& event, bool swallowed) noexcept {
         }
         return consumed;
     } catch (...) {
+        deciding_ = nullptr;
         const ErrorReport r =
             CurrentErrorReport(kErrUnexpected, "Unexpected failure in the keyboard hook.");
         Report(r.number, r.description);
@@ -356,6 +363,15 @@ bool KeyPipeline::IsModifierDown(std::uint32_t vk) {
 
 void KeyPipeline::SendKeySequence(std::string_view notation) {
     takeBack_.NoteOutput(notation);
+    // The comma and full-stop keys without texts of their own type their own sign: typed as the
+    // key itself (its code and scan code, as the user typed it), it reaches every program as
+    // the key would, consoles and games that read keys, not characters, too.
+    if (deciding_ && (deciding_->flags & kFlagUp) == 0 &&
+        ((deciding_->vkCode == vk::kComma && notation == ",") ||
+         (deciding_->vkCode == vk::kPeriod && notation == "."))) {
+        output_.Enqueue({ReplayRecord(*deciding_)});
+        return;
+    }
     output_.Enqueue(BuildRecords(ToKeyStrokes(ParseKeySequence(notation)), platform_.Layout(),
                                  snapshot_->typeAsKeys));
 }

@@ -6,10 +6,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "delivery_check.h"
 #include "key_event.h"
 #include "key_record.h"
 #include "modifier_state.h"
@@ -39,6 +41,13 @@ class OutputPort {
     // True while output must wait: the keyboard focus is in one of the program's own windows or
     // menus (a long text would otherwise go on into them, and keys typed there would work them).
     virtual bool HoldOutput() { return false; }
+    // The system's own state of a key, which only events that every hook let pass change
+    // (GetAsyncKeyState); nullopt where it cannot be read (then our output is taken as delivered
+    // once it is back through our own hook).
+    virtual std::optional<bool> KeyDownAfterHooks(std::uint32_t vk) {
+        static_cast<void>(vk);
+        return std::nullopt;
+    }
 
   protected:
     ~OutputPort() = default;
@@ -65,6 +74,10 @@ class OutputQueue final : public KeyStateSource {
     static constexpr std::uint32_t kProbeEveryMs = 500;
     // How often held output looks again whether it may go on.
     static constexpr std::uint32_t kHoldLookMs = 100;
+    // How often the key state is looked at while a check is on its way.
+    static constexpr std::uint32_t kLookMs = 20;
+    // A real key's time stamp may be off by this much from the tick count.
+    static constexpr std::uint32_t kStampSlackMs = 50;
     // The key of a probe: a release of a key no keyboard has, inside the range KEYBDINPUT.wVk
     // allows (1 to 254): 0xE8 is "Unassigned" in Microsoft's table of virtual-key codes
     // (https://learn.microsoft.com/en-us/windows/win32/inputdev/virtual-key-codes). Our own hook
@@ -109,10 +122,22 @@ class OutputQueue final : public KeyStateSource {
     bool Awaiting() const noexcept;
     std::size_t Pending() const noexcept { return pending_; }
 
-    // True while our records do not come back (another program's hook swallows injected keys):
-    // holding real keys back for them would lose the keys too. Ends with the first record of ours
-    // that comes back.
-    bool Swallowed() const noexcept { return swallowed_; }
+    // True while our records do not come back (another program's hook before ours swallows
+    // injected keys), or come back and do not reach the system behind every hook (one after ours
+    // does): holding real keys back for them would lose the keys too. Ends with the first record
+    // of ours that comes back, and where the system's key state can be read, with the first check
+    // that reaches it.
+    bool Swallowed() const noexcept { return swallowed_ || undelivered_; }
+    // True while a real key has overtaken records of ours that no hook handed back (a hook before
+    // ours holds or swallowed them): keys pass as typed meanwhile, so that none is lost.
+    bool Doubtful() const noexcept { return overtaken_; }
+    // A real key reached our hook, stamped `time` by the system.
+    void NoteRealKey(std::uint32_t time) noexcept;
+    // How long the system waits for each hook (the longest a hook behind ours can hold a check).
+    void SetHookTimeout(std::uint32_t ms) noexcept { hookTimeoutMs_ = ms; }
+    // Looks whether the check on its way has reached the system's key state, and judges;
+    // `laterEvent`: an event sent after the check has reached our hook now.
+    void LookAtDelivery(bool laterEvent = false) noexcept;
     // True while the system refuses our records and releases are owed to it.
     bool Refusing() const noexcept { return refused_; }
     // A record that comes back and is swallowed by our own hook, to learn whether records come
@@ -133,7 +158,10 @@ class OutputQueue final : public KeyStateSource {
     Returned NoteInjected(const KeyEvent& event) noexcept;
     // Gives up the records of ours sent more than kReturnLimitMs ago and not back yet. A real key
     // is decided only after this: they may be what tells that our keystrokes are swallowed.
-    void ExpireLost() noexcept { ExpireSent(port_.Now()); }
+    void ExpireLost() noexcept {
+        ExpireSent(port_.Now());
+        LookAtDelivery(true);
+    }
     // Nothing sent before comes back through the hook (it was put in anew).
     void ForgetSent() noexcept;
 
@@ -152,6 +180,7 @@ class OutputQueue final : public KeyStateSource {
 
     // Counters for tests and measurements.
     std::uint64_t LostRecords() const noexcept { return lost_; }
+    const DeliveryCheck& Delivery() const noexcept { return check_; }
     bool ReturnsInside() const noexcept { return returnsInside_; }
 
   private:
@@ -174,6 +203,9 @@ class OutputQueue final : public KeyStateSource {
     };
     void Wake(bool afterChunk);
     bool QueueProbe();
+    bool CanCheck();
+    std::optional<KeyRecord> CheckRecord();
+    void LoseCheck() noexcept;
     void MakeMoreText(Batch& b);
     void CountMade(const std::vector<KeyRecord>& records, std::size_t from) noexcept;
     void Recount() noexcept;
@@ -210,6 +242,14 @@ class OutputQueue final : public KeyStateSource {
     bool probeOut_ = false;
     std::uint64_t lost_ = 0;
     std::size_t returnedSinceSend_ = 0;
+    std::size_t sendSize_ = 0;
+    std::uint32_t sendStart_ = 0;
+    DeliveryCheck check_;
+    std::uint16_t checkSeq_ = 0;  // the sequence number of the check on its way
+    bool undelivered_ = false;    // a check did not reach the system's key state
+    bool overtaken_ = false;      // a real key came through before records of ours sent earlier
+    bool checkWanted_ = false;    // a check goes out with the next drain, output or none
+    std::uint32_t hookTimeoutMs_ = 300;
     bool returnsInside_ = false;  // the system hands our records back inside the send
 };
 

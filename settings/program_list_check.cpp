@@ -1,5 +1,6 @@
 #include "program_list_check.h"
 
+#include <algorithm>
 #include <array>
 
 #include "program_list.h"
@@ -64,6 +65,37 @@ bool ProgramNeverRetyped(const std::vector<std::string>& list, std::string_view 
     for (std::string_view host : kConsoleHosts)
         if (IsListedProgram(list, host)) return true;
     return false;
+}
+
+std::vector<std::string> PickablePrograms(const std::vector<std::string>& paths,
+                                          std::string_view listText, std::string_view self) {
+    const std::vector<std::string> listed = ParseProgramList(listText);
+    const auto fileName = [](std::string_view path) {
+        const std::size_t slash = path.find_last_of("\\/");
+        return std::string(
+            Trimmed(slash == std::string_view::npos ? path : path.substr(slash + 1)));
+    };
+    const std::string own = Lower(fileName(self));
+    std::vector<std::string> names;
+    for (const std::string& path : paths) {
+        std::string name = fileName(path);
+        const std::string lower = Lower(name);
+        if (name.empty() || lower == own || IsListedProgram(listed, lower)) continue;
+        if (std::any_of(names.begin(), names.end(),
+                        [&](const std::string& n) { return Lower(n) == lower; }))
+            continue;
+        names.push_back(std::move(name));
+    }
+    std::sort(names.begin(), names.end(),
+              [](const std::string& a, const std::string& b) { return Lower(a) < Lower(b); });
+    return names;
+}
+
+std::string WithProgramAdded(std::string_view listText, std::string_view name) {
+    const std::string_view kept = Trimmed(listText);
+    if (kept.empty()) return std::string(name);
+    const char last = kept.back();
+    return std::string(kept) + (last == ';' || last == ',' ? " " : "; ") + std::string(name);
 }
 
 }  // namespace vx

@@ -23,4 +23,13 @@ std::string UnmatchableProgramsWarning(std::string_view text);
 // for every console window, whichever host shows it.
 bool ProgramNeverRetyped(const std::vector<std::string>& list, std::string_view program);
 
+// The pick-list of programs with windows open now: the file names of `paths` (the executables of
+// the windows shown), each once whatever its case, sorted, leaving out this program (`self`) and
+// those the list names already.
+std::vector<std::string> PickablePrograms(const std::vector<std::string>& paths,
+                                          std::string_view listText, std::string_view self);
+
+// The list with `name` added at its end, after "; " unless the list ends with a separator.
+std::string WithProgramAdded(std::string_view listText, std::string_view name);
+
 }  // namespace vx

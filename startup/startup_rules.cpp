@@ -28,4 +28,21 @@ std::string InstanceMutexName(std::string_view userId) {
     return name;
 }
 
+std::string InstanceEndingName(std::string_view userId) {
+    return InstanceMutexName(userId) + "-Ending";
+}
+
+std::string InstanceTellingName(std::string_view userId) {
+    return InstanceMutexName(userId) + "-Telling";
+}
+
+// A copy that has gone leaves the way free at once. One that says it is ending is waited for a
+// while (it removes its hook and windows, saves nothing, and ends); one that says nothing is
+// watched for a moment (asked to close, it may not have begun), then the start is turned away.
+SecondStart DecideSecondStart(bool ended, bool ending, std::uint32_t waitedMs) noexcept {
+    if (ended) return SecondStart::Run;
+    if (waitedMs < (ending ? kEndingWaitMs : kEndingNoticeMs)) return SecondStart::Wait;
+    return SecondStart::TurnAway;
+}
+
 }  // namespace vx::startup

@@ -39,11 +39,12 @@ PixelRect CentredPlacement(int screenWidth, int screenHeight, int width, int hei
     return r;
 }
 
-PixelRect PlacementInWorkArea(int left, int top, int right, int bottom, int width, int height,
-                              unsigned dpi) noexcept {
-    PixelRect r = CentredPlacement(right - left, bottom - top, width, height, dpi);
-    r.left = std::max(left, std::min(left + r.left, right - width));
-    r.top = std::max(top, std::min(top + r.top, bottom - height));
+PixelRect PlacementInWorkArea(const PixelBounds& monitor, const PixelBounds& work, int width,
+                              int height, unsigned dpi) noexcept {
+    PixelRect r = CentredPlacement(monitor.right - monitor.left, monitor.bottom - monitor.top,
+                                   width, height, dpi);
+    r.left = std::max(work.left, std::min(monitor.left + r.left, work.right - width));
+    r.top = std::max(work.top, std::min(monitor.top + r.top, work.bottom - height));
     return r;
 }
 

@@ -55,11 +55,15 @@ struct PixelRect {
 PixelRect CentredPlacement(int screenWidth, int screenHeight, int width, int height,
                            unsigned dpi) noexcept;
 
-// A window of the given pixel size centred in a monitor's work area (the screen less the taskbar
-// and other bars; left, top, right, bottom in pixels), kept inside it: a window larger than the
-// area starts at its top left corner, so that its caption and upper controls stay reachable.
-PixelRect PlacementInWorkArea(int left, int top, int right, int bottom, int width, int height,
-                              unsigned dpi) noexcept;
+// A window of the given pixel size centred on its monitor (`monitor`: left, top, right, bottom
+// in pixels) and kept inside the monitor's work area (`work`: the monitor less the taskbar and
+// other bars): one that would reach under a bar is moved in, and one larger than the area starts
+// at its top left corner, so that its caption and upper controls stay reachable.
+struct PixelBounds {
+    int left, top, right, bottom;
+};
+PixelRect PlacementInWorkArea(const PixelBounds& monitor, const PixelBounds& work, int width,
+                              int height, unsigned dpi) noexcept;
 
 // The hover help of a window: the message of the row for the control under the pointer (rows
 // with `control` and `message`), else the window's general hint.

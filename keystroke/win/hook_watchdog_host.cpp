@@ -199,6 +199,14 @@ void HookWatchdogHost::HookSawKey(std::uint32_t vk, bool up) noexcept {
     }
 }
 
+void HookWatchdogHost::OursSent(std::uint32_t vk, bool up) noexcept {
+    const std::lock_guard<std::mutex> hold(shared_->lock);
+    try {
+        shared_->watchdog.OursSent(vk, up, GetTickCount());
+    } catch (...) {
+    }
+}
+
 bool HookWatchdogHost::Reinstalled(bool ok) noexcept {
     const std::lock_guard<std::mutex> hold(shared_->lock);
     return shared_->watchdog.Reinstalled(ok);

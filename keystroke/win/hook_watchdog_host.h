@@ -24,6 +24,8 @@ class HookWatchdogHost {
 
     // The hook ran for a key (on the keyboard thread).
     void HookSawKey(std::uint32_t vk, bool up) noexcept;
+    // The program sent this key itself (SendInput).
+    void OursSent(std::uint32_t vk, bool up) noexcept;
     // The outcome of a reinstall (on the keyboard thread); true when the failure is to be told.
     bool Reinstalled(bool ok) noexcept;
 

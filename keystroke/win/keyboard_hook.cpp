@@ -97,6 +97,8 @@ std::uint32_t SystemHookTimeout() noexcept {
 }
 
 // The system as the keyboard thread sees it. Every call returns at once.
+HookWatchdogHost* WatchdogNow() noexcept;
+
 class SystemKeyPlatform final : public KeyPlatform {
   public:
     SystemKeyPlatform(HWND window, ClipboardWorker& clipboard) noexcept
@@ -104,6 +106,10 @@ class SystemKeyPlatform final : public KeyPlatform {
 
     std::size_t Send(std::span<const KeyRecord> records, std::uint32_t& error) override {
         std::vector<INPUT> inputs = ToInputs(records);
+        // Raw input reports the keys we send too: the watchdog knows them for ours.
+        if (HookWatchdogHost* watchdog = WatchdogNow())
+            for (const KeyRecord& r : records)
+                if (!r.Unicode()) watchdog->OursSent(r.vk, r.Up());
         const UINT sent = SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
         if (sent != inputs.size()) error = GetLastError();
         return sent;
@@ -123,6 +129,8 @@ class SystemKeyPlatform final : public KeyPlatform {
     bool AddsCtrlToInjectedAltGr() override { return !underWine_; }
     KeyLayout& Layout() override { return layout_; }
     bool IsKeyDown(std::uint32_t vk) override { return GetAsyncKeyState(static_cast<int>(vk)) < 0; }
+    // The asynchronous state changes only after every hook let the event pass.
+    std::optional<bool> KeyDownAfterHooks(std::uint32_t vk) override { return IsKeyDown(vk); }
     void RequestClipboard(std::uint64_t ticket) override { clipboard_.Request(ticket); }
     std::string ToUpper(std::string_view text) override {
         return Narrow(UpperCaseWide(Widen(text)));
@@ -201,6 +209,10 @@ SettingsBoard g_board;
 // Touched by the windows' thread only (installed, removed; a keyboard thread that does not end in
 // time keeps its KeyboardThread, which it reaches through its own state, never through this).
 std::unique_ptr<KeyboardThread> g_thread;
+
+HookWatchdogHost* WatchdogNow() noexcept {
+    return g_thread ? g_thread->watchdog.load() : nullptr;
+}
 // The keyboard thread's message window while it runs, for posts from any thread.
 std::atomic<HWND> g_postWindow{nullptr};
 KeyboardState* g_state = nullptr;  // the keyboard thread's own, only read on that thread
@@ -349,6 +361,14 @@ DWORD WINAPI KeyboardMain(void* arg) noexcept {
         DispatchMessageW(&msg);
         state->pipeline->WorkEnds();
         Publish(t, *state);
+    }
+    // The delivery check's key is left down between checks; it goes up with the program.
+    if (GetAsyncKeyState(DeliveryCheck::kCheckVk) < 0) {
+        INPUT up{};
+        up.type = INPUT_KEYBOARD;
+        up.ki.wVk = DeliveryCheck::kCheckVk;
+        up.ki.dwFlags = KEYEVENTF_KEYUP;
+        SendInput(1, &up, sizeof up);
     }
     state->hook.Reset();
     t.hooked.store(false);

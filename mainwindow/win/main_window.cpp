@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app_error.h"
 #include "error_box.h"
@@ -344,14 +345,35 @@ bool MainWindow::DialogKeys(MSG& msg) {
     return IsDialogMessageW(hwnd_, &msg) != FALSE;
 }
 
+namespace {
+
+BOOL CALLBACK NoteShownWindow(HWND window, LPARAM windows) {
+    if (IsWindowVisible(window) && GetWindowTextLengthW(window) > 0)
+        reinterpret_cast<std::vector<HWND>*>(windows)->push_back(window);
+    return TRUE;
+}
+
+// The executables of the top-level windows shown now (with a title: a person can name them).
+std::vector<std::string> OpenWindowPrograms() {
+    std::vector<HWND> windows;
+    EnumWindows(NoteShownWindow, reinterpret_cast<LPARAM>(&windows));
+    std::vector<std::string> programs;
+    for (HWND w : windows)
+        if (std::string path = ProgramOfWindow(w); !path.empty())
+            programs.push_back(std::move(path));
+    return programs;
+}
+
+}  // namespace
+
 void MainWindow::OpenSecondary(void (*opener)(const SecondaryWindowContext&)) {
-    opener(SecondaryWindowContext{instance_, hwnd_, publishingStore_, personal_,
-                                  [this] { return ReadPanel(); },
-                                  [this] {
-                                      ApplyMainWindowTexts();
-                                      ApplyPreferencesTexts();
-                                  },
-                                  [this] { OpenSecondary(OpenLanguageWindow); }});
+    opener(SecondaryWindowContext{
+        instance_, hwnd_, publishingStore_, personal_, [this] { return ReadPanel(); },
+        [this] {
+            ApplyMainWindowTexts();
+            ApplyPreferencesTexts();
+        },
+        [this] { OpenSecondary(OpenLanguageWindow); }, [] { return OpenWindowPrograms(); }});
     // A save there may have changed the stored preferences or the personal alphabet.
     RefreshStoredPreferences();
     PublishKeyboardSettings();

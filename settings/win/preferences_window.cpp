@@ -1,6 +1,7 @@
 // frmPreferencias: the program-wide preferences and the program's only save, which stores them
 // together with the main window's current choices.
 #include <string>
+#include <vector>
 
 #include "form_window.h"
 #include "hot_key_names.h"
@@ -302,6 +303,43 @@ class PreferencesWindow final : public FormWindow, private PreferencesForm {
                 !warning.empty())
                 help = std::move(warning);
         SetLabelText(Ctl(Id(PrefControl::lblAyuda)), help);
+    }
+
+    // F4 (or Alt+Down, as in a combo box) in the programs box: a pick-list of the programs with
+    // windows open now; the one chosen is added at the list's end.
+    bool OnKey(UINT vk, int focusedId) override {
+        if (focusedId != Id(PrefControl::txtPrograms)) return false;
+        if (vk != VK_F4 && !(vk == VK_DOWN && GetKeyState(VK_MENU) < 0)) return false;
+        PickProgram();
+        return true;
+    }
+
+    void PickProgram() {
+        const HWND box = Ctl(Id(PrefControl::txtPrograms));
+        const std::string list = Text(PrefControl::txtPrograms);
+        const std::vector<std::string> names = PickablePrograms(
+            context_.openPrograms ? context_.openPrograms() : std::vector<std::string>(), list,
+            ExecutablePath());
+        if (names.empty()) {
+            MessageBeep(MB_OK);
+            return;
+        }
+        const OwnedMenu menu(CreatePopupMenu());
+        for (std::size_t i = 0; i < names.size(); ++i)
+            AppendMenuW(menu.Get(), MF_STRING, i + 1, Widen(names[i]).c_str());
+        RECT r;
+        GetWindowRect(box, &r);
+        // The menu runs a loop of its own, counted as every nested loop is.
+        EnterModalLoop();
+        const UINT chosen = static_cast<UINT>(TrackPopupMenu(
+            menu.Get(), TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN | TPM_LEFTBUTTON, r.left,
+            r.bottom, 0, hwnd_, nullptr));
+        LeaveModalLoop();
+        if (chosen == 0 || chosen > names.size() || !IsOpen()) return;
+        SetText(PrefControl::txtPrograms, WithProgramAdded(list, names[chosen - 1]));
+        SetFocus(box);
+        const int end = GetWindowTextLengthW(box);
+        SendMessageW(box, EM_SETSEL, static_cast<WPARAM>(end), static_cast<LPARAM>(end));
     }
 
     // The F12 box shows its default text whole.

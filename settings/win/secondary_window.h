@@ -8,6 +8,8 @@
 #include <windows.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "key_event.h"
 #include "settings_keys.h"
@@ -23,6 +25,8 @@ struct SecondaryWindowContext {
     std::function<PanelSnapshot()> readPanel = {};  // the panel as it stands (the save stores it)
     std::function<void()> relabelOwner = {};        // after a new language: every open window
     std::function<void()> openLanguage = {};        // the language window, over the asking one
+    // The executables of the windows open now (the program list's pick-list).
+    std::function<std::vector<std::string>()> openPrograms = {};
 };
 
 }  // namespace vx::win

@@ -81,9 +81,12 @@ Splash::LoadResult Splash::Load() {
             ShowMessageBox(nullptr, Widen(text), Widen(kErrorBoxTitle), MB_OK | MB_ICONERROR);
         }
         StringCatalog::ChooseStartupLanguage(store_, GetSystemDefaultLangID());
-        if (singleInstance_.AnotherIsRunning()) {
+        // A copy that is ending is waited for; one that runs on turns this start away, and of
+        // many starts turned away at once, one says so.
+        if (singleInstance_.AnotherIsRunning() && !singleInstance_.WaitForRunningCopy()) {
             result = LoadResult::EndProgram;
-            ShowAlreadyRunning();
+            SingleInstance::Telling telling;
+            if (telling.Tells()) ShowAlreadyRunning();
             return;
         }
         if (!SetTimer(hwnd_, kTrmIntro, startup::kIntroMilliseconds, nullptr))

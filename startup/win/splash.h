@@ -34,6 +34,8 @@ class Splash final : public WindowBase {
     // a close of everything). False when a WM_QUIT came first; it is posted again for the
     // program's loop.
     bool RunUntilClosed();
+    // The program is ending: a start from now on waits for it instead of being turned away.
+    void ProgramEnding() noexcept { singleInstance_.Ending(); }
 
   private:
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;

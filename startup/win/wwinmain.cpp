@@ -47,6 +47,7 @@ int RunProgram(HINSTANCE instance) {
         if (!main) return 0;
     }
     const int exitCode = RunMessageLoop();
+    splash.ProgramEnding();
     DiscardMainWindow();
     return exitCode;
 }

@@ -13,7 +13,7 @@ namespace {
 using Action = HookWatchdog::Action;
 
 struct Step {
-    enum Kind { Hook, System, Judge, Wake, Reinstalled, Failed } kind;
+    enum Kind { Hook, System, Judge, Wake, Reinstalled, Failed, Ours } kind;
     std::uint32_t at = 0;
     std::uint32_t vk = 'A';
     bool up = false;
@@ -33,6 +33,9 @@ void Play(const Timeline& t) {
         switch (s.kind) {
             case Step::Hook:
                 w.HookSawKey(s.vk, s.up, s.at);
+                break;
+            case Step::Ours:
+                w.OursSent(s.vk, s.up, s.at);
                 break;
             case Step::System:
                 EXPECT_EQ(w.SystemSawKey(s.vk, s.up, s.at), s.expect) << t.name << ", step " << i;
@@ -116,6 +119,38 @@ TEST(HookWatchdog, JudgesOnlyKeysTheHookMissedAndPutsItBack) {
           {Step::Judge, 850, 0, false, kReinstall},
           {Step::Failed, 850, 0, false, kNone, true}}},
         {"wake-up reinstalls at once", {{Step::Wake, 10, 0, false, kReinstall}}},
+        {"a hook behind a slow one sees keys late and is left where it stands",
+         {{Step::System, 10, 'A', false, kJudge},
+          {Step::System, 20, 'A', true, kNone},
+          {Step::System, 200, 'B', false, kNone},
+          {Step::Hook, 240, 'Z', true},  // a key from long before, late behind the other hook
+          {Step::Judge, 260, 0, false, kJudge},
+          {Step::Hook, 400, 'A'},
+          {Step::Hook, 450, 'A', true},
+          {Step::Judge, 510, 0, false, kJudge},
+          {Step::Hook, 600, 'B'},
+          {Step::Judge, 760, 0, false, kNone}}},
+        {"a key given past ours by a hook the system gave up on is no reason to move ours",
+         {{Step::System, 10, 'A', false, kJudge},
+          {Step::Hook, 100, 'B'},
+          {Step::System, 101, 'B', false, kNone},
+          {Step::Judge, 260, 0, false, kJudge},
+          {Step::Judge, 510, 0, false, kJudge},
+          {Step::System, 2500, 'C', false, kNone},
+          {Step::Hook, 2510, 'C'},
+          {Step::Judge, 2520, 0, false, kNone}}},
+        {"the output's own check and probe keys, swallowed before ours, tell nothing",
+         {{Step::System, 10, 0x97, false, kNone},
+          {Step::System, 20, 0xE8, true, kNone},
+          {Step::Judge, 300, 0, false, kNone}}},
+        {"keys the program sent, swallowed before its hook, tell nothing",
+         {{Step::Ours, 10, 'X', true},
+          {Step::System, 11, 'X', true, kNone},
+          {Step::Judge, 300, 0, false, kNone}}},
+        {"a hook that has not run since is gone, also after a late one",
+         {{Step::Hook, 5, 'Z'},
+          {Step::System, 10, 'A', false, kJudge},
+          {Step::Judge, 260, 0, false, kReinstall}}},
     };
     for (const Timeline& t : timelines) Play(t);
 }

@@ -123,6 +123,7 @@ void Simulator::Schedule(std::uint32_t at, std::function<void()> run) {
 
 void Simulator::UserKey(std::uint32_t at, std::uint32_t vk, bool up) {
     const int index = up ? -1 : nextUserKey_++;
+    if (!up) userKeyTimes_.push_back(at);
     Schedule(at, [this, vk, up, index] {
         InputEvent e;
         e.vk = vk;
@@ -174,12 +175,32 @@ void Simulator::Stall(std::uint32_t at, std::uint32_t ms) {
     Schedule(at, [this, ms] { RunWork([] {}, ms); });
 }
 
-void Simulator::HookBeside(std::uint32_t from, std::uint32_t to, ForeignHook hook) {
-    hooks_.push_back({{from, to}, std::move(hook)});
+void Simulator::HookBeside(std::uint32_t from, std::uint32_t to, ForeignHook hook,
+                           std::uint32_t ms) {
+    hooks_.push_back({from, to, std::move(hook), ms, false});
 }
 
-void Simulator::HookBehind(std::uint32_t from, std::uint32_t to, ForeignHook hook) {
-    hooksBehind_.push_back({{from, to}, std::move(hook)});
+void Simulator::HookAfter(std::uint32_t from, std::uint32_t to, ForeignHook hook,
+                          std::uint32_t ms) {
+    hooks_.push_back({from, to, std::move(hook), ms, true});
+}
+
+void Simulator::OursToHead(std::uint32_t at) {
+    Schedule(at, [this] {
+        for (Neighbour& n : hooks_) n.after = true;
+        pipeline_->HookReinstalled();
+    });
+}
+
+// The hooks on one side of ours, newest first; each takes its time (the system calls them one
+// after another). True when one swallowed the event.
+bool Simulator::RunHooks(const InputEvent& e, bool after) {
+    for (Neighbour& n : hooks_) {
+        if (n.after != after || now_ < n.from || now_ >= n.to) continue;
+        now_ += n.ms;
+        if (n.hook(e)) return true;
+    }
+    return false;
 }
 
 void Simulator::Refuse(std::uint32_t from, std::uint32_t to) {
@@ -261,6 +282,7 @@ void Simulator::Judge(const InputEvent& e, bool givenAway) {
 
 void Simulator::Apply(const InputEvent& e, bool toTarget) {
     if (!e.unicode && e.vk != OutputQueue::kProbeVk) {
+        if (down_[Family(e.vk)] != !e.up) changedAt_[Family(e.vk)] = now_;
         down_[Family(e.vk)] = !e.up;
         if (e.injected && !e.ours) otherDown_[Family(e.vk)] = !e.up;
     }
@@ -292,18 +314,18 @@ void Simulator::Process(const InputEvent& e) {
             Apply(e, gap.toTarget);
             return;
         }
-    for (auto& [span, hook] : hooks_)
-        if (now_ >= span.first && now_ < span.second && hook(e)) return;  // swallowed before us
+    if (RunHooks(e, false)) return;  // swallowed before us
     Judge(e);
     const bool consumed = pipeline_->OnKeyEvent(ToKeyEvent(e));
     if (std::getenv("VX_SIM_TRACE"))
-        std::fprintf(stderr, "%u %s vk=%u up=%d inj=%d ours=%d extra=%lx user=%d -> %s shift=%d\n",
+        std::fprintf(stderr,
+                     "%u %s vk=%u up=%d inj=%d ours=%d extra=%lx user=%d -> %s shift=%d sw=%d "
+                     "doubt=%d\n",
                      now_, e.unicode ? "chr" : "key", e.vk, e.up, e.injected, e.ours,
                      static_cast<unsigned long>(e.extra), e.userKey, consumed ? "eaten" : "pass",
-                     SystemDown(kShift) ? 1 : 0);
-    if (consumed) return;
-    for (auto& [span, hook] : hooksBehind_)
-        if (now_ >= span.first && now_ < span.second && hook(e)) return;  // swallowed behind us
+                     SystemDown(kShift) ? 1 : 0, pipeline_->Output().Swallowed() ? 1 : 0,
+                     pipeline_->Output().Doubtful() ? 1 : 0);
+    if (consumed || RunHooks(e, true)) return;
     Apply(e);
 }
 
@@ -359,9 +381,8 @@ void Simulator::RunWork(std::function<void()> work, std::uint32_t ms) {
 }
 
 bool Simulator::ForeignHookIn() const {
-    for (const auto& hooks : {&hooks_, &hooksBehind_})
-        for (const auto& [span, hook] : *hooks)
-            if (now_ >= span.first && now_ < span.second) return true;
+    for (const Neighbour& n : hooks_)
+        if (now_ >= n.from && now_ < n.to) return true;
     return false;
 }
 
@@ -469,7 +490,9 @@ void Simulator::Run() {
         auto next = NextScheduled();
         std::optional<std::uint32_t> at;
         if (next != script_.end()) at = next->at;
-        if (retry_ && (at || quietRounds_++ < 20) && (!at || *retry_ <= *at)) {
+        // Timers go on for a while after the script's end (a check's verdict may take seconds).
+        if (retry_ && (at || now_ < lastScripted_ + 5000 || quietRounds_++ < 20) &&
+            (!at || *retry_ <= *at)) {
             now_ = std::max(now_, *retry_);
             retry_.reset();
             RunWork([this] { pipeline_->DrainOutput(); });
@@ -485,6 +508,7 @@ void Simulator::Run() {
             return;
         }
         now_ = std::max(now_, *at);
+        lastScripted_ = now_;
         const std::function<void()> run = std::move(next->run);
         script_.erase(next);
         run();

@@ -60,7 +60,7 @@ struct TargetLog {
     std::vector<int> rawUserKeys;  // user keys that reached it as typed (not typed again)
 };
 
-// Another hook in the chain, before ours (installed after it): may swallow events.
+// Another program's hook in the chain: may swallow events.
 using ForeignHook = std::function<bool(const InputEvent&)>;  // true: swallowed
 
 class Simulator final : public KeyPlatform, public KeyboardClient {
@@ -84,10 +84,18 @@ class Simulator final : public KeyPlatform, public KeyboardClient {
     void OtherSends(std::uint32_t at, std::vector<InputEvent> events);
     // The keyboard thread is held by work of its own from `at` for `ms`.
     void Stall(std::uint32_t at, std::uint32_t ms);
-    // A hook before ours from `from` to `to`.
-    void HookBeside(std::uint32_t from, std::uint32_t to, ForeignHook hook);
+    // A hook before ours (installed after it) from `from` to `to`, whose callback takes `ms` for
+    // every event.
+    void HookBeside(std::uint32_t from, std::uint32_t to, ForeignHook hook, std::uint32_t ms = 0);
+    // A hook after ours (installed before it).
+    void HookAfter(std::uint32_t from, std::uint32_t to, ForeignHook hook, std::uint32_t ms = 0);
+    // Our hook is put in anew at `at` (a watchdog's reinstall): it moves to the head of the
+    // chain, ahead of every other hook.
+    void OursToHead(std::uint32_t at);
     // A hook behind ours (installed before it): sees only what ours lets pass.
-    void HookBehind(std::uint32_t from, std::uint32_t to, ForeignHook hook);
+    void HookBehind(std::uint32_t from, std::uint32_t to, ForeignHook hook) {
+        HookAfter(from, to, std::move(hook));
+    }
     // The system refuses our sends from `from` to `to`.
     void Refuse(std::uint32_t from, std::uint32_t to);
     // From `from` to `to` no hook sees any key event: the lock screen or the secure desktop has
@@ -117,6 +125,8 @@ class Simulator final : public KeyPlatform, public KeyboardClient {
     std::vector<std::pair<int, std::string>> errors;
     int toggles = 0;
     bool LateKeyTyped() const { return lateTyped_; }
+    // When the user pressed the key (its index).
+    std::uint32_t KeyTypedAt(int userKey) const { return userKeyTimes_.at(userKey); }
     // Events the system gave away during stalls (every kind, and the user's keys among them).
     int GivenAwayEvents() const { return givenAwayEvents_; }
     int GivenAwayKeys() const { return givenAwayKeys_; }
@@ -140,6 +150,17 @@ class Simulator final : public KeyPlatform, public KeyboardClient {
     bool ReturnsInsideSend() const noexcept override { return system_ == System::Wine; }
     KeyLayout& Layout() override { return layout_; }
     bool IsKeyDown(std::uint32_t vk) override;
+    // Wine keeps a copy of the key state for a thread: a key it showed up may still read up for
+    // up to 50 ms after it went down.
+    std::optional<bool> KeyDownAfterHooks(std::uint32_t vk) override {
+        if (!readsKeyState) return std::nullopt;
+        const auto it = down_.find(vk);
+        const bool down = it != down_.end() && it->second;
+        if (down && system_ == System::Wine && now_ - changedAt_[vk] < 50) return false;
+        return down;
+    }
+    // Whether the pipeline may read the system's key state (GetAsyncKeyState).
+    bool readsKeyState = true;
     void RequestClipboard(std::uint64_t) override {}
     std::string ToUpper(std::string_view text) override { return std::string(text); }
     bool FocusInPasswordBox() override { return false; }
@@ -201,18 +222,27 @@ class Simulator final : public KeyPlatform, public KeyboardClient {
     int order_ = 0;
     int drains_ = 0;                      // posted drain messages
     std::optional<std::uint32_t> retry_;  // a WakeAfter timer, due at
-    std::vector<std::pair<std::pair<std::uint32_t, std::uint32_t>, ForeignHook>> hooks_;
-    std::vector<std::pair<std::pair<std::uint32_t, std::uint32_t>, ForeignHook>> hooksBehind_;
+    struct Neighbour {
+        std::uint32_t from, to;
+        ForeignHook hook;
+        std::uint32_t ms;
+        bool after;  // stands after ours in the chain
+    };
+    bool RunHooks(const InputEvent& e, bool after);
+    std::vector<Neighbour> hooks_;
+    std::uint32_t lastScripted_ = 0;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> refusals_;
     struct Gap {
         std::uint32_t from, to;
         bool toTarget;
     };
     std::vector<Gap> unseen_;
-    std::map<std::uint32_t, bool> down_;       // the system's key state
-    std::map<std::uint32_t, bool> userDown_;   // the keys the user holds
-    std::map<std::uint32_t, bool> otherDown_;  // keys other programs hold down
+    std::map<std::uint32_t, bool> down_;                // the system's key state
+    std::map<std::uint32_t, std::uint32_t> changedAt_;  // when it last changed
+    std::map<std::uint32_t, bool> userDown_;            // the keys the user holds
+    std::map<std::uint32_t, bool> otherDown_;           // keys other programs hold down
     int nextUserKey_ = 0;
+    std::vector<std::uint32_t> userKeyTimes_;
     std::vector<InputEvent> lateCallbacks_;  // keys the system gave away during a stall
     bool addedCtrlMarked_ = true;
     std::optional<std::uint32_t> removeAfterTimeout_;

@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -541,6 +542,82 @@ TEST_P(Simulated, AHookThatSwallowsInjectedKeysNeverTakesTheKeyboard) {
         if (x.userKey >= 60) after += x.text;
     ASSERT_GE(text.size(), after.size());
     EXPECT_EQ(Show(text.substr(text.size() - after.size() + 1)), Show(after.substr(1)));
+}
+
+// Hooks beside ours, wherever they stand: one that swallows every injected key, quick or taking
+// tens of milliseconds over each, before ours, after ours, or after ours from the moment a
+// reinstall of ours moves it to the head of the chain; and slow ones that swallow nothing. Typed
+// at 5 to 15 keys a second, seed by seed: the keys lost when the swallowing starts (at most 3),
+// the user told once, no key left down, and a second after the hook has gone, every key retyped
+// again. A hook that swallows nothing costs no key, no wrong key and no error.
+TEST_P(Simulated, NeighbourHooksNeverCostTheUsersKeys) {
+    enum class Stands { Before, After, MovedBehind };
+    struct Case {
+        const char* name;
+        Stands stands;
+        std::uint32_t ms;  // the neighbour's time per event
+        bool swallows;
+    };
+    const Case cases[] = {
+        {"swallowing, before ours", Stands::Before, 0, true},
+        {"swallowing, after ours", Stands::After, 0, true},
+        {"swallowing and slow, after ours", Stands::After, 40, true},
+        {"swallowing and slow, before ours", Stands::Before, 40, true},
+        {"swallowing, ours reinstalled ahead of it", Stands::MovedBehind, 0, true},
+        {"swallowing and slow, ours reinstalled ahead", Stands::MovedBehind, 30, true},
+        {"slow, after ours", Stands::After, 30, false},
+        {"slow, before ours", Stands::Before, 30, false},
+    };
+    const int seeds = SeedCount(20);
+    for (const Case& c : cases)
+        for (int seed = 0; seed < seeds; ++seed) {
+            const std::string where = std::string(c.name) + ", seed " + std::to_string(seed);
+            Simulator sim(GetParam(), 1000, TransformMode::Rot13);
+            const std::uint32_t from = 2000 + static_cast<std::uint32_t>(seed) * 37 % 500;
+            const std::uint32_t to = 12000;
+            const bool swallows = c.swallows;
+            const ForeignHook hook = [swallows](const InputEvent& e) {
+                return swallows && e.injected;
+            };
+            if (c.stands == Stands::Before)
+                sim.HookBeside(from, to, hook, c.ms);
+            else
+                sim.HookAfter(from, to, hook, c.ms);
+            if (c.stands == Stands::MovedBehind) sim.OursToHead(from);
+            Typist typist(static_cast<unsigned>(seed) + 77);
+            typist.pauses = typist.chords = false;
+            typist.letters = "ABCEF";
+            typist.t = 1100;
+            while (typist.t < 14000) typist.TypeOne(sim);
+            sim.Run();
+            // Each key types one character, retyped or as typed.
+            std::size_t want = 0;
+            for (const Simulator::Expected& x : sim.Judged()) want += x.text.size();
+            const std::size_t got = sim.Target().text.size();
+            ASSERT_LE(got, want) << where << ": a key typed twice";
+            int told = 0;
+            for (const auto& [number, d] : sim.errors) told += number == kErrKeystrokesSwallowed;
+            for (std::uint32_t vk : {kShift, kCtrl, kAlt})
+                EXPECT_FALSE(sim.SystemDown(vk)) << where << ": key " << vk << " left down";
+            std::set<int> retyped;
+            for (const Simulator::Expected& x : sim.Judged())
+                if (!x.passes) retyped.insert(x.userKey);
+            if (!c.swallows) {
+                EXPECT_EQ(told, 0) << where;
+                ExpectJudgedRight(sim, where);
+                for (int k : sim.Target().rawUserKeys)
+                    EXPECT_EQ(retyped.count(k), 0u) << where << ": key " << k << " not retyped";
+                continue;
+            }
+            EXPECT_LE(want - got, 3u) << where << ": keys lost: " << Show(sim.Target().text);
+            EXPECT_EQ(told, 1) << where;
+            // A second after the hook went, every key is retyped.
+            std::size_t late = 0;
+            for (int k : sim.Target().rawUserKeys)
+                late += retyped.count(k) != 0 && sim.KeyTypedAt(k) >= to + 1000;
+            EXPECT_EQ(late, 0u) << where << ": keys passed as typed after the hook had gone";
+            if (HasFailure()) return;
+        }
 }
 
 // With characters typed as keys, a hook behind ours swallows every injected release: our hook

@@ -82,6 +82,34 @@ std::string Repeat(const std::string& item, int times) {
 
 // ---- Order ------------------------------------------------------------------------------------
 
+// The comma and full-stop keys without texts of their own type their own sign as the key itself
+// (a console drops characters sent as such), whatever the output preferences; with texts of
+// their own, the texts as characters. Idle or behind output, the sign keeps its place.
+TEST_P(KeyPipelineTest, CommaAndFullStopWithoutTextsOfTheirOwnAreTypedAsTheKeyItself) {
+    PipelineRig rig(GetParam());
+    KeyboardSnapshot s = *rig.board.Read();
+    s.settings.customComma = s.settings.customPoint = false;
+    rig.board.Publish(s);
+    EXPECT_TRUE(rig.Type(vk::kComma));
+    rig.Run();
+    EXPECT_FALSE(rig.Type(vk::kComma, true));
+    EXPECT_TRUE(rig.Type('A'));          // "4" on its way
+    EXPECT_TRUE(rig.Type(vk::kPeriod));  // behind it
+    rig.Run();
+    rig.Type('A', true);
+    rig.Type(vk::kPeriod, true);
+    rig.Run();
+    EXPECT_EQ(rig.platform.received, "v188 ^188 u+0034 v190 ^65 ^190");
+    EXPECT_EQ(rig.Output().Pending(), 0u);
+    s.settings.customComma = true;
+    s.settings.commaText = ";";
+    rig.board.Publish(s);
+    rig.platform.received.clear();
+    rig.Press(vk::kComma);
+    rig.Run();
+    EXPECT_EQ(rig.platform.received, "u+003B ^188");
+}
+
 TEST_P(KeyPipelineTest, IdleKeysPassAtOnceAndOutputWaitsForTheMessageLoop) {
     PipelineRig rig(GetParam());
     rig.Press('1');  // passes: nothing queued, nothing sent
@@ -768,6 +796,26 @@ std::size_t CountOf(const std::string& text, const std::string& part) {
     for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
         ++n;
     return n;
+}
+
+// Keys retyped in one window and then in another: Backspaces in the second take back only what
+// was typed there; the next one is an ordinary Backspace.
+TEST_P(KeyPipelineTest, TheTakeBackChainStartsAfreshInAnotherWindow) {
+    PipelineRig rig(GetParam(), TransformMode::Haxor);
+    KeyboardSnapshot s = *rig.board.Read();
+    s.backspaceTakesBack = true;
+    rig.board.Publish(std::move(s));
+    rig.Press('M');  // |\/| in the first window
+    rig.Run();
+    rig.platform.where.focus = 2;
+    rig.Press('A');  // 4 in the second
+    rig.Run();
+    EXPECT_TRUE(rig.Type(vk::kBack));
+    rig.Type(vk::kBack, true);
+    rig.Run();
+    EXPECT_FALSE(rig.Type(vk::kBack)) << "took back the first window's key in the second";
+    rig.Type(vk::kBack, true);
+    rig.Run();
 }
 
 // One Backspace takes back a whole retyped key, key by key, when the user wants it; anything that

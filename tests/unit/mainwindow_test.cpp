@@ -360,26 +360,38 @@ TEST(Placement, CentringRoundsThenHalvesTowardZero) {
     EXPECT_EQ(CentredTwips(1000.6, 0), 500);  // 1001 / 2
 }
 
-// Windows open inside the work area of their monitor: centred in it, and a window taller or
-// wider than it starts at its top left (at 144 dpi on 1024x768 the main window is taller than
-// the screen less the taskbar: centred on the whole screen its caption stood at y = -7).
+// Windows open centred on their monitor and inside its work area: one that would reach under
+// the taskbar is moved in, and one taller or wider than the area starts at its top left (at
+// 144 dpi on 1024x768 the main window is taller than the screen less the taskbar: centred on
+// the whole screen its caption stood at y = -7).
 TEST(Placement, WindowsOpenInsideTheWorkArea) {
     struct Case {
         const char* what;
-        int left, top, right, bottom, width, height;
+        PixelBounds monitor, work;
+        int width, height;
         PixelRect want;
     };
+    const PixelBounds screen{0, 0, 1024, 768}, aboveBar{0, 0, 1024, 740};
     const Case cases[] = {
-        {"fits: centred in the area", 0, 0, 1024, 740, 460, 600, {282, 70, 460, 600}},
-        {"a second monitor left of the first", -1280, 0, 0, 1000, 400, 300, {-840, 350, 400, 300}},
-        {"taller than the area", 0, 0, 1024, 740, 690, 775, {167, 0, 690, 775}},
-        {"a taskbar at the top", 0, 40, 1024, 768, 460, 600, {282, 104, 460, 600}},
-        {"wider and taller than the area", 100, 50, 700, 500, 800, 900, {100, 50, 800, 900}},
+        {"fits: centred on the screen", screen, aboveBar, 460, 600, {282, 84, 460, 600}},
+        {"would reach under the taskbar", screen, aboveBar, 460, 740, {282, 0, 460, 740}},
+        {"taller than the area", screen, aboveBar, 690, 775, {167, 0, 690, 775}},
+        {"a taskbar at the top", screen, {0, 120, 1024, 768}, 460, 600, {282, 120, 460, 600}},
+        {"a second monitor left of the first",
+         {-1280, 0, 0, 1024},
+         {-1280, 0, 0, 984},
+         400,
+         300,
+         {-840, 362, 400, 300}},
+        {"wider and taller than the area",
+         screen,
+         {100, 50, 700, 500},
+         800,
+         900,
+         {100, 50, 800, 900}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(PlacementInWorkArea(c.left, c.top, c.right, c.bottom, c.width, c.height, 96),
-                  c.want)
-            << c.what;
+        EXPECT_EQ(PlacementInWorkArea(c.monitor, c.work, c.width, c.height, 96), c.want) << c.what;
 }
 
 TEST(Layout, OptionsStandInOneColumnInTheirOrderAndEveryControlFits) {

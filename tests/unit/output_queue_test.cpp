@@ -186,27 +186,31 @@ TEST_P(OutputQueueTest, EnqueueNeverSendsAndOneDrainAtATimeSendsChunksInOrder) {
 // Outputs whose keys are wrapped in our own modifiers: no chunk ends between a modifier's press
 // and its release, so no real key is decided with our modifier down between two chunks.
 TEST_P(OutputQueueTest, ChunksEndOnlyWhereNoModifierOfOursIsDown) {
-    QueueRig rig(GetParam());
     std::string group = "+(";
     for (int i = 0; i < 100; ++i) group += static_cast<char>('a' + i % 26);
     group += ")";
-    const auto first = Records("0123456789abcdefghijklmn");       // a plain cut at 64 records...
-    const auto second = Records(group + "%(xy)" + group + "^c");  // ...would fall inside a group
-    rig.queue.Enqueue(first);
-    rig.queue.Enqueue(second);
-    rig.Run();
-    ASSERT_GE(rig.platform.chunks.size(), 2u);
-    std::array<bool, 256> down{};
-    std::size_t total = 0;
-    for (const auto& chunk : rig.platform.chunks) {
-        for (const KeyRecord& r : chunk)
-            if (!r.Unicode()) down[r.vk & 0xFF] = !r.Up();
-        EXPECT_FALSE(down[vk::kShift] || down[vk::kMenu] || down[vk::kControl])
-            << "a chunk ended with our modifier down";
-        total += chunk.size();
+    // Plain characters ahead of the groups, as many as put a plain cut anywhere in them.
+    const std::string plain = "0123456789abcdefghijklmnopqrstuvwxyz";
+    for (std::size_t n = 17; n <= plain.size(); ++n) {
+        QueueRig rig(GetParam());
+        const auto first = Records(plain.substr(0, n));
+        const auto second = Records(group + "%(xy)" + group + "^c");
+        rig.queue.Enqueue(first);
+        rig.queue.Enqueue(second);
+        rig.Run();
+        ASSERT_GE(rig.platform.chunks.size(), 2u);
+        std::array<bool, 256> down{};
+        std::size_t total = 0;
+        for (const auto& chunk : rig.platform.chunks) {
+            for (const KeyRecord& r : chunk)
+                if (!r.Unicode()) down[r.vk & 0xFF] = !r.Up();
+            EXPECT_FALSE(down[vk::kShift] || down[vk::kMenu] || down[vk::kControl])
+                << n << " characters first: a chunk ended with our modifier down";
+            total += chunk.size();
+        }
+        EXPECT_EQ(total, first.size() + second.size());
+        EXPECT_FALSE(rig.queue.Busy());
     }
-    EXPECT_EQ(total, first.size() + second.size());
-    EXPECT_FALSE(rig.queue.Busy());
 }
 
 // Every record sent carries our signature and a sequence number of its own; a held-back real key

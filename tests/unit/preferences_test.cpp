@@ -750,5 +750,30 @@ TEST(ProgramList, ConsoleWindowsMatchByTheirHost) {
             << c.list << " / " << c.program;
 }
 
+// The pick-list offers each program with a window open now once, by its file name, sorted,
+// without this program and those listed already; the one chosen goes at the list's end.
+TEST(ProgramList, ThePickListOffersTheProgramsOpenNow) {
+    const std::vector<std::string> open = {"C:\\windows\\notepad.exe",
+                                           "C:\\Games\\Game.exe",
+                                           "c:\\WINDOWS\\NOTEPAD.EXE",
+                                           "C:\\Tools\\Vexaglyph.exe",
+                                           "C:\\windows\\system32\\cmd.exe",
+                                           "",
+                                           "D:\\apps\\Zeta.exe",
+                                           "C:\\windows\\system32\\conhost.exe"};
+    EXPECT_EQ(PickablePrograms(open, "cmd.exe", "C:\\Tools\\vexaglyph.exe"),
+              (std::vector<std::string>{"conhost.exe", "Game.exe", "notepad.exe", "Zeta.exe"}));
+    EXPECT_TRUE(PickablePrograms({}, "", "x.exe").empty());
+    const struct {
+        const char* list;
+        const char* out;
+    } adds[] = {{"", "game.exe"},
+                {"  ", "game.exe"},
+                {"cmd.exe", "cmd.exe; game.exe"},
+                {"cmd.exe; ", "cmd.exe; game.exe"},
+                {"cmd.exe,", "cmd.exe, game.exe"}};
+    for (const auto& a : adds) EXPECT_EQ(WithProgramAdded(a.list, "game.exe"), a.out) << a.list;
+}
+
 }  // namespace
 }  // namespace vx

@@ -80,3 +80,36 @@ TEST(InstanceMutexName, IsPerUserInTheSessionNamespace) {
 
 }  // namespace
 }  // namespace vx::startup
+
+namespace vx::startup {
+namespace {
+
+// A start that finds a copy running waits for one that is ending, looks a moment at one that
+// says nothing, and runs as soon as the running copy has gone.
+TEST(SecondStart, WaitsForACopyThatIsEndingAndTurnsAwayOneThatRuns) {
+    struct Case {
+        bool ended, ending;
+        std::uint32_t waited;
+        SecondStart want;
+    };
+    const Case cases[] = {
+        {true, false, 0, SecondStart::Run},
+        {true, true, 4000, SecondStart::Run},
+        {false, false, 0, SecondStart::Wait},
+        {false, false, kEndingNoticeMs - 1, SecondStart::Wait},
+        {false, false, kEndingNoticeMs, SecondStart::TurnAway},
+        {false, true, kEndingNoticeMs, SecondStart::Wait},
+        {false, true, kEndingWaitMs - 1, SecondStart::Wait},
+        {false, true, kEndingWaitMs, SecondStart::TurnAway},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DecideSecondStart(c.ended, c.ending, c.waited), c.want)
+            << c.ended << c.ending << " " << c.waited;
+    EXPECT_TRUE(TellsAlreadyRunning(false));
+    EXPECT_FALSE(TellsAlreadyRunning(true));
+    EXPECT_EQ(InstanceEndingName("S-1-5"), "Local\\Vexaglyph-S-1-5-Ending");
+    EXPECT_EQ(InstanceTellingName("a\\b"), "Local\\Vexaglyph-a_b-Telling");
+}
+
+}  // namespace
+}  // namespace vx::startup

@@ -82,9 +82,9 @@ RECT ScaleRect(const RectTwips& r, UINT dpi) noexcept {
     return {x, y, x + TwipsToPixels(r.width, dpi), y + TwipsToPixels(r.height, dpi)};
 }
 
-// Centred in the work area of the monitor the window (or its owner) is on, never under the
-// taskbar: MONITORINFO::rcWork, "the work area rectangle of the display monitor"
-// (https://learn.microsoft.com/en-us/windows/win32/api/winuser/ns-winuser-monitorinfo).
+// Centred on the monitor the window (or its owner) is on, and kept inside that monitor's work
+// area, never under the taskbar: MONITORINFO::rcWork, "the work area rectangle of the display
+// monitor" (https://learn.microsoft.com/en-us/windows/win32/api/winuser/ns-winuser-monitorinfo).
 void CentreWindow(HWND window, UINT dpi) {
     RECT wr;
     if (!GetWindowRect(window, &wr))
@@ -92,13 +92,17 @@ void CentreWindow(HWND window, UINT dpi) {
     const HWND owner = GetWindow(window, GW_OWNER);
     MONITORINFO info{};
     info.cbSize = sizeof info;
-    RECT work{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    PixelBounds monitor{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    PixelBounds work = monitor;
     if (GetMonitorInfoW(MonitorFromWindow(owner && IsWindowVisible(owner) ? owner : window,
                                           MONITOR_DEFAULTTOPRIMARY),
-                        &info))
-        work = info.rcWork;
-    const PixelRect r = PlacementInWorkArea(work.left, work.top, work.right, work.bottom,
-                                            wr.right - wr.left, wr.bottom - wr.top, dpi);
+                        &info)) {
+        monitor = {info.rcMonitor.left, info.rcMonitor.top, info.rcMonitor.right,
+                   info.rcMonitor.bottom};
+        work = {info.rcWork.left, info.rcWork.top, info.rcWork.right, info.rcWork.bottom};
+    }
+    const PixelRect r =
+        PlacementInWorkArea(monitor, work, wr.right - wr.left, wr.bottom - wr.top, dpi);
     if (!SetWindowPos(window, nullptr, r.left, r.top, 0, 0,
                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE))
         throw AppError(kErrWindowPlacement, "The window could not be centred.");

@@ -11,10 +11,16 @@
 //   swallow   installs a low-level keyboard hook that swallows every injected event (it returns 1
 //             without passing it on), and lets every other event through
 //   swallow7  the same, swallowing only every 7th injected event it sees
+//   swallowslow  as swallow, its callback taking 30 ms over every event
+//   swallowbehind  as swallow, but swallowing only once DIR\go.txt exists (it writes
+//             DIR\going.txt then): started before the program, its hook stands after the
+//             program's in the chain
+//   swallowbehindslow  the same, its callback taking 30 ms over every event
+//   slow      a hook that swallows nothing, its callback taking 30 ms over every event
 // It writes DIR\ready.txt once at work (the hook installed), ends when DIR\stop.txt exists, and
 // then writes DIR\done.txt (UTF-8): for keys and unicode the characters it typed, one for each
-// SendInput call that went in whole, in order; for swallow and swallow7 "seen N swallowed M"
-// (injected events).
+// SendInput call that went in whole, in order; for the hooks "seen N swallowed M" (injected
+// events) and the keys of Shift, Ctrl and Alt the system holds down as it ends ("down: none").
 #include <windows.h>
 
 #include <string>
@@ -23,6 +29,10 @@ namespace {
 
 std::wstring g_dir;
 bool g_swallowAll = false;
+bool g_swallowNone = false;
+bool g_waitGo = false;  // swallows only once go.txt exists
+bool g_going = false;
+DWORD g_callbackMs = 0;  // how long the callback takes over each event
 unsigned long g_seen = 0;
 unsigned long g_swallowed = 0;
 
@@ -105,7 +115,8 @@ int Inject(bool unicode) {
 LRESULT CALLBACK SwallowProc(int code, WPARAM wp, LPARAM lp) {
     if (code == HC_ACTION) {
         const auto* k = reinterpret_cast<const KBDLLHOOKSTRUCT*>(lp);
-        if (k->flags & LLKHF_INJECTED) {
+        if (g_callbackMs) Sleep(g_callbackMs);
+        if ((k->flags & LLKHF_INJECTED) && !g_swallowNone && (!g_waitGo || g_going)) {
             ++g_seen;
             if (g_swallowAll || g_seen % 7 == 0) {
                 ++g_swallowed;
@@ -124,11 +135,20 @@ int Swallow() {
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
         if (msg.message == WM_TIMER && Exists(L"stop.txt")) break;
+        if (msg.message == WM_TIMER && g_waitGo && !g_going && Exists(L"go.txt")) {
+            g_going = true;
+            WriteFileText(L"going.txt", L"going");
+        }
         DispatchMessageW(&msg);
     }
     UnhookWindowsHookEx(hook);
+    std::wstring down;
+    if (GetAsyncKeyState(VK_SHIFT) < 0) down += L" Shift";
+    if (GetAsyncKeyState(VK_CONTROL) < 0) down += L" Ctrl";
+    if (GetAsyncKeyState(VK_MENU) < 0) down += L" Alt";
     WriteFileText(L"done.txt", L"seen " + std::to_wstring(g_seen) + L" swallowed " +
-                                   std::to_wstring(g_swallowed));
+                                   std::to_wstring(g_swallowed) + L" down:" +
+                                   (down.empty() ? std::wstring(L" none") : down));
     return 0;
 }
 
@@ -145,8 +165,11 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR cmdLine, int) {
     while (!g_dir.empty() && (g_dir.front() == L' ' || g_dir.front() == L'"')) g_dir.erase(0, 1);
     if (g_dir.empty()) return 2;
     if (verb == L"keys" || verb == L"unicode") return Inject(verb == L"unicode");
-    if (verb == L"swallow" || verb == L"swallow7") {
-        g_swallowAll = verb == L"swallow";
+    if (verb.starts_with(L"swallow") || verb == L"slow") {
+        g_swallowAll = verb != L"swallow7";
+        g_swallowNone = verb == L"slow";
+        g_waitGo = verb.starts_with(L"swallowbehind");
+        g_callbackMs = verb.ends_with(L"slow") ? 30 : 0;
         return Swallow();
     }
     return 2;
