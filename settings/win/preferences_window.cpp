@@ -233,7 +233,7 @@ class PreferencesWindow final : public FormWindow, private PreferencesForm {
 
     // A key pressed in a hot key box becomes its key, or a box says why it cannot. Tab and
     // Shift+Tab move on; a modifier alone waits for its key.
-    bool OnKey(UINT vk, int focusedId) override {
+    bool HotKeyPressed(UINT vk, int focusedId) {
         if (focusedId < 0) return false;
         const auto role = RoleOfBox(static_cast<PrefControl>(focusedId + 1));
         if (!role) return false;
@@ -308,6 +308,7 @@ class PreferencesWindow final : public FormWindow, private PreferencesForm {
     // F4 (or Alt+Down, as in a combo box) in the programs box: a pick-list of the programs with
     // windows open now; the one chosen is added at the list's end.
     bool OnKey(UINT vk, int focusedId) override {
+        if (HotKeyPressed(vk, focusedId)) return true;
         if (focusedId != Id(PrefControl::txtPrograms)) return false;
         if (vk != VK_F4 && !(vk == VK_DOWN && GetKeyState(VK_MENU) < 0)) return false;
         PickProgram();
