@@ -430,11 +430,9 @@ void AboutWindow::Load() {
     title_ = AboutTitleText(ProgramVersion());
 
     for (int i = 0; i < kFrameCount; ++i)
-        frames_[static_cast<std::size_t>(i)].Reset(static_cast<HBITMAP>(
-            LoadImageW(context_.instance, MAKEINTRESOURCEW(IDB_ABOUT_ANIM0 + i), IMAGE_BITMAP, 0, 0,
-                       LR_CREATEDIBSECTION)));
-    ccBadge_.Reset(static_cast<HBITMAP>(LoadImageW(context_.instance, MAKEINTRESOURCEW(IDB_LINK_CC),
-                                                   IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+        frames_[static_cast<std::size_t>(i)].Reset(
+            LoadPicture(context_.instance, IDB_ABOUT_ANIM0 + i));
+    ccBadge_.Reset(LoadPicture(context_.instance, IDB_LINK_CC));
     numbers_.emplace();
     jobs_ = std::make_unique<AboutJobs>(hwnd_);
     AskMotherboard(hwnd_);

@@ -132,10 +132,7 @@ void MainWindow::LoadIcons() {
         };
         trayIcons_ = {tray(IDI_ACTIVE), tray(IDI_INACTIVE)};
     }
-    const auto bitmap = [&](int id) {
-        return OwnedBitmap(static_cast<HBITMAP>(
-            LoadImageW(instance_, MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
-    };
+    const auto bitmap = [&](int id) { return OwnedBitmap(LoadPicture(instance_, id)); };
     if (!sideLeft_) sideLeft_ = bitmap(IDB_SIDE_LEFT);
     if (!sideRight_) sideRight_ = bitmap(IDB_SIDE_RIGHT);
 }

@@ -8,6 +8,7 @@
 #include "program_version_win.h"
 #include "resource_ids.h"
 #include "vexaglyph_version.h"
+#include "window_kit.h"
 
 namespace {
 
@@ -35,9 +36,7 @@ COLORREF PixelAt(HBITMAP bitmap, int x, int y) {
 }
 
 struct LoadedBitmap {
-    explicit LoadedBitmap(int id)
-        : handle(static_cast<HBITMAP>(
-              LoadImageW(Self(), MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION))) {
+    explicit LoadedBitmap(int id) : handle(vx::win::LoadPicture(Self(), id)) {
         if (handle) GetObjectW(handle, sizeof bm, &bm);
     }
     ~LoadedBitmap() {

@@ -201,7 +201,7 @@ def make_side_images():
         big = tmp(fname + ".png")
         draw((w * k, h * k), big, *cmds, background=BACKGROUND)
         run(big, "-filter", "Box", "-resize", f"{w}x{h}!", "+dither", "-colors", "256",
-            "-type", "Palette", "-compress", "None",
+            "-type", "Palette", "-compress", "RLE",
             f"BMP3:{os.path.join(OUT, fname)}")
 
 
@@ -359,7 +359,7 @@ def make_about_animation():
         run(small, "-channel", "A", "-threshold", "50%", "+channel", cut)
         dst = os.path.join(OUT, f"about_anim{i}.bmp")
         run("-size", f"{w}x{w}", "xc:#FF00FF", cut, "-compose", "over", "-composite",
-            "+dither", "-colors", "64", "-type", "Palette", "-compress", "None", f"BMP3:{dst}")
+            "+dither", "-colors", "64", "-type", "Palette", "-compress", "RLE", f"BMP3:{dst}")
         check_no_fringe(dst)
 
 
@@ -412,7 +412,7 @@ def make_links():
          "-draw", f"text {36 * k},{13 * k} '4.0'",
          background="white")
     run(big, "-filter", "Box", "-resize", f"{w}x{h}!", "+dither", "-colors", "64",
-        "-type", "Palette", "-compress", "None", f"BMP3:{os.path.join(OUT, 'link_cc.bmp')}")
+        "-type", "Palette", "-compress", "RLE", f"BMP3:{os.path.join(OUT, 'link_cc.bmp')}")
 
 
 def write_previews(folder):

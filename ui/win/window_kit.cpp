@@ -166,6 +166,16 @@ OwnedFont MakeFont(const FontDef& def, bool symbol, UINT dpi) {
                                  fixed ? FIXED_PITCH | FF_MODERN : DEFAULT_PITCH, face.c_str()));
 }
 
+// CreateDIBSection takes no compressed bitmap (BITMAPINFOHEADER, biCompression:
+// https://learn.microsoft.com/en-us/windows/win32/api/wingdi/ns-wingdi-bitmapinfoheader);
+// LoadImage without LR_CREATEDIBSECTION decodes it into a compatible bitmap.
+HBITMAP LoadPicture(HINSTANCE instance, int id) noexcept {
+    if (const HANDLE dib =
+            LoadImageW(instance, MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION))
+        return static_cast<HBITMAP>(dib);
+    return static_cast<HBITMAP>(LoadImageW(instance, MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, 0));
+}
+
 HCURSOR HandCursor(HINSTANCE instance) {
     // Loaded once and kept for the run: every glyph button of every window shows it.
     static const HCURSOR hand = [instance] {

@@ -25,6 +25,9 @@ UINT WindowDpi(HWND window) noexcept;
 int WindowIconSize(bool small, UINT dpi) noexcept;
 // The icon resource `id` at that size, drawn down from its best image; null when it is missing.
 OwnedIcon LoadWindowIcon(HINSTANCE instance, int id, bool small, UINT dpi) noexcept;
+// A picture of the resources (stored run-length encoded): a DIB section, or, should the system
+// not make one of such a bitmap, a device bitmap, which draws the same. Null when missing.
+HBITMAP LoadPicture(HINSTANCE instance, int id) noexcept;
 RECT ScaleRect(const RectTwips& r, UINT dpi) noexcept;
 // Centres the window on the screen by the twips rule. Throws AppError(kErrWindowPlacement).
 void CentreWindow(HWND window, UINT dpi);
