@@ -404,36 +404,39 @@ TEST(PreferencesSave, WritesEveryKeyTheTableSavesInItsOrder) {
     EXPECT_EQ(store.order, kSaveOrder);
 }
 
+// A value of every key the save writes, each unlike its default.
+const std::map<std::string, std::string, std::less<>> kUnlikeDefaults = {
+    {"StartWin", "1"},
+    {"Patch", "C:\\V"},
+    {"Favorite", "9"},
+    {"Comma", "0"},
+    {"TextComma", "!?"},
+    {"Point", "2"},
+    {"TextPoint", "@"},
+    {"Espace", "1"},
+    {"Vowels", "2"},
+    {"CantVowels", "4"},
+    {"Caps", "1"},
+    {"On", "0"},
+    {"StartMinimized", "1"},
+    {"NoClose", "1"},
+    {"AskClose", "0"},
+    {"HideWin", "1"},
+    {"F12", "see you"},
+    {"TypeAsKeys", "1"},
+    {"OneBackspace", "1"},
+    {"NoRetypePrograms", "game.exe; cmd.exe"},
+    {"HotKeyOnOff", "120"},
+    {"HotKeyText", "122"},
+    {"HotKeyClipboard", "1093"},
+    {"HotKeyNextMode", "589"},
+    {"Notify", "1"},
+};
+
 // Values unlike every default, loaded by the main window and shown by the preferences window,
 // come back unchanged from the save.
 TEST(PreferencesSave, LoadedValuesComeBackUnchangedFromTheSave) {
-    const std::map<std::string, std::string, std::less<>> stored = {
-        {"StartWin", "1"},
-        {"Patch", "C:\\V"},
-        {"Favorite", "9"},
-        {"Comma", "0"},
-        {"TextComma", "!?"},
-        {"Point", "2"},
-        {"TextPoint", "@"},
-        {"Espace", "1"},
-        {"Vowels", "2"},
-        {"CantVowels", "4"},
-        {"Caps", "1"},
-        {"On", "0"},
-        {"StartMinimized", "1"},
-        {"NoClose", "1"},
-        {"AskClose", "0"},
-        {"HideWin", "1"},
-        {"F12", "see you"},
-        {"TypeAsKeys", "1"},
-        {"OneBackspace", "1"},
-        {"NoRetypePrograms", "game.exe; cmd.exe"},
-        {"HotKeyOnOff", "120"},
-        {"HotKeyText", "122"},
-        {"HotKeyClipboard", "1093"},
-        {"HotKeyNextMode", "589"},
-        {"Notify", "1"},
-    };
+    const auto& stored = kUnlikeDefaults;
     ASSERT_EQ(stored.size(), kSaveOrder.size());
     for (const SettingKey& k : SettingKeys())
         if (stored.count(k.name)) {
@@ -461,33 +464,7 @@ TEST(PreferencesSave, LoadedValuesComeBackUnchangedFromTheSave) {
 // the store cannot read): after the main window's and the preferences' loads and a Save, every
 // other value is unchanged, and the bad one holds the default its control showed.
 TEST(PreferencesSave, OneBadValueInAnyKeyChangesOnlyThatKeyWhenSaved) {
-    const std::map<std::string, std::string, std::less<>> good = {
-        {"StartWin", "1"},
-        {"Patch", "C:\\V"},
-        {"Favorite", "9"},
-        {"Comma", "0"},
-        {"TextComma", "!?"},
-        {"Point", "2"},
-        {"TextPoint", "@"},
-        {"Espace", "1"},
-        {"Vowels", "2"},
-        {"CantVowels", "4"},
-        {"Caps", "1"},
-        {"On", "0"},
-        {"StartMinimized", "1"},
-        {"NoClose", "1"},
-        {"AskClose", "0"},
-        {"HideWin", "1"},
-        {"F12", "see you"},
-        {"TypeAsKeys", "1"},
-        {"OneBackspace", "1"},
-        {"NoRetypePrograms", "game.exe; cmd.exe"},
-        {"HotKeyOnOff", "120"},
-        {"HotKeyText", "122"},
-        {"HotKeyClipboard", "1093"},
-        {"HotKeyNextMode", "589"},
-        {"Notify", "1"},
-    };
+    const auto& good = kUnlikeDefaults;
     for (const auto& [badKey, goodValue] : good) {
         if (badKey == "Patch") continue;  // a text the Run registration rewrites on every save
         const SettingKey& row = SettingKeyOf(badKey);
