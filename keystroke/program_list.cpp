@@ -16,15 +16,28 @@ std::string FileNameLower(std::string_view path) {
 
 }  // namespace
 
-std::vector<std::string> ParseProgramList(std::string_view text) {
-    std::vector<std::string> list;
+std::vector<std::string_view> ProgramListEntries(std::string_view text) {
+    std::vector<std::string_view> entries;
     std::size_t start = 0;
     while (start <= text.size()) {
         std::size_t end = text.find_first_of(";,", start);
         if (end == std::string_view::npos) end = text.size();
-        std::string name = FileNameLower(text.substr(start, end - start));
-        if (!name.empty()) list.push_back(std::move(name));
+        std::string_view entry = text.substr(start, end - start);
+        while (!entry.empty() && (entry.front() == ' ' || entry.front() == '\t'))
+            entry.remove_prefix(1);
+        while (!entry.empty() && (entry.back() == ' ' || entry.back() == '\t'))
+            entry.remove_suffix(1);
+        if (!entry.empty()) entries.push_back(entry);
         start = end + 1;
+    }
+    return entries;
+}
+
+std::vector<std::string> ParseProgramList(std::string_view text) {
+    std::vector<std::string> list;
+    for (const std::string_view entry : ProgramListEntries(text)) {
+        std::string name = FileNameLower(entry);
+        if (!name.empty()) list.push_back(std::move(name));
     }
     return list;
 }

@@ -8,6 +8,10 @@
 
 namespace vx {
 
+// The entries of the list as written, separated by ";" or ",", without blanks around them;
+// empty entries are dropped.
+std::vector<std::string_view> ProgramListEntries(std::string_view text);
+
 // The file names of the list, lower case (ASCII), without blanks around them. Names are
 // separated by ";" or ","; empty entries are dropped; a path keeps only its file name.
 std::vector<std::string> ParseProgramList(std::string_view text);

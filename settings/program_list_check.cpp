@@ -30,13 +30,7 @@ std::string_view Trimmed(std::string_view s) {
 
 std::vector<std::string> UnmatchableProgramEntries(std::string_view text) {
     std::vector<std::string> bad;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find_first_of(";,", start);
-        if (end == std::string_view::npos) end = text.size();
-        const std::string_view entry = Trimmed(text.substr(start, end - start));
-        start = end + 1;
-        if (entry.empty()) continue;
+    for (const std::string_view entry : ProgramListEntries(text)) {
         const std::string lower = Lower(entry);
         const std::size_t slash = lower.find_last_of("\\/");
         const std::string name = slash == std::string::npos ? lower : lower.substr(slash + 1);
